@@ -40,6 +40,7 @@ public:
     static UINT GetNextMeetingDelay();
 
 private:
+    void KillMeetingTimers();
     void RestartNextMeetingTimer();
     void RestartStatusTimer();
 
