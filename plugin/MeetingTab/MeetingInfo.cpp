@@ -1,0 +1,113 @@
+#include "MeetingInfo.h"
+
+#include <ctime>
+#include <utility>
+
+int64_t SystemTimeToUnixTime(const SYSTEMTIME& st) {
+    struct tm t {};
+    t.tm_sec = st.wSecond;
+    t.tm_min = st.wMinute;
+    t.tm_hour = st.wHour;
+    t.tm_mday = st.wDay;
+    t.tm_mon = st.wMonth - 1;
+    t.tm_year = st.wYear - 1900;
+    t.tm_wday = 0;
+    t.tm_yday = 0;
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&t));
+}
+
+MeetingInfo::MeetingInfo() = default;
+MeetingInfo::MeetingInfo(const MeetingInfo& other) = default;
+MeetingInfo& MeetingInfo::operator=(const MeetingInfo& other) = default;
+MeetingInfo::~MeetingInfo() = default;
+
+// The source keeps valid, empty secure strings rather than empty handles.
+MeetingInfo::MeetingInfo(MeetingInfo&& other) noexcept
+    : EventID(other.EventID),
+      EventTitle(other.EventTitle),
+      HostEmail(other.HostEmail),
+      IsHost(other.IsHost),
+      IsRecurrence(other.IsRecurrence),
+      EventType(other.EventType),
+      StartTime(other.StartTime),
+      EndTime(other.EndTime),
+      Duration(other.Duration),
+      Attendees(std::move(other.Attendees)),
+      AttendeeNumber(other.AttendeeNumber),
+      Status(other.Status),
+      DayRelation(other.DayRelation),
+      MeetingKey(other.MeetingKey),
+      MeetingKeyEx(other.MeetingKeyEx),
+      MeetPwd(std::exchange(other.MeetPwd, rqf::SecureString())),
+      SessionType(other.SessionType),
+      InProgress(other.InProgress),
+      IsSessionType16(other.IsSessionType16),
+      Location(other.Location),
+      ResponseStatus(other.ResponseStatus),
+      HasSipUrl(other.HasSipUrl),
+      SipUrl(other.SipUrl),
+      HostKey(std::exchange(other.HostKey, rqf::SecureString())),
+      IsVDK(other.IsVDK),
+      VDKJoinUrl(other.VDKJoinUrl),
+      m_keyedStart(other.m_keyedStart),
+      m_startSeconds(other.m_startSeconds),
+      m_startKeyed(other.m_startKeyed) {
+    other.Attendees.clear();
+}
+
+MeetingInfo& MeetingInfo::operator=(MeetingInfo&& other) noexcept {
+    if (this != &other) {
+        MeetingInfo moved(std::move(other));
+        *this = moved;
+    }
+    return *this;
+}
+
+int64_t MeetingInfo::startSeconds() const {
+    const SYSTEMTIME& s = StartTime;
+    const SYSTEMTIME& k = m_keyedStart;
+    const bool same = m_startKeyed && s.wYear == k.wYear && s.wMonth == k.wMonth && s.wDay == k.wDay &&
+                      s.wHour == k.wHour && s.wMinute == k.wMinute && s.wSecond == k.wSecond;
+    if (!same) {
+        m_startSeconds = SystemTimeToUnixTime(StartTime);
+        m_keyedStart = StartTime;
+        m_startKeyed = true;
+    }
+    return m_startSeconds;
+}
+
+bool MeetingInfo::operator<(const MeetingInfo& other) const {
+    const int64_t a = startSeconds();
+    const int64_t b = other.startSeconds();
+    if (a != b)
+        return a < b;
+    if (EventTitle != other.EventTitle)
+        return EventTitle < other.EventTitle;
+    if (Location != other.Location)
+        return Location < other.Location;
+    return EventID < other.EventID;
+}
+
+MeravoMeetingInfo::MeravoMeetingInfo() { Reset(); }
+
+void MeravoMeetingInfo::Reset() {
+    SiteURL.clear();
+    MeetingID.clear();
+    MeetingKey.clear();
+    HostEmail.clear();
+    StartTime.clear();
+    Topic.clear();
+    TeleDesc.clear();
+    JoinURL.clear();
+    ServiceType.clear();
+    WindowTitle.clear();
+    TeleSupport.clear();
+    TeleLocation.clear();
+    TollNum.clear();
+    TollFreeNum.clear();
+    IsTollFree = false;
+    Attendees.clear();
+}
+
+TQRMeetingInfo::TQRMeetingInfo() = default;
