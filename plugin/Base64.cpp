@@ -1,0 +1,236 @@
+#include "Base64.h"
+
+#include <cstring>
+
+namespace rqf {
+
+namespace {
+
+const char kStandardAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char kUrlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr unsigned char kInvalid = 0xFF;
+
+const std::string& StandardPadding() {
+    static const std::string padding("=");
+    return padding;
+}
+
+const std::string& UrlPadding() {
+    static const std::string padding("%3D");
+    return padding;
+}
+
+const std::string& LineBreak() {
+    static const std::string crlf("\r\n");
+    return crlf;
+}
+
+void BuildTable(unsigned char* table, const char* alphabet, char inputPadding) {
+    std::memset(table, kInvalid, 256);
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
+    table[static_cast<unsigned char>(inputPadding)] = 0;
+}
+
+// The padding text counts as covering pos when one starts at pos or fewer than its length before it.
+bool InsidePadding(const std::string& text, size_t pos, const std::string& padding) {
+    size_t first = pos >= padding.size() - 1 ? pos - (padding.size() - 1) : 0;
+    for (size_t start = first; start <= pos; ++start) {
+        if (text.compare(start, padding.size(), padding) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsLineBreakAt(const std::string& text, size_t pos) { return text.compare(pos, 2, LineBreak()) == 0; }
+
+// Process-wide padding texts and instances, made when the module is loaded.
+struct MakeAtStart {
+    MakeAtStart() {
+        LineBreak();
+        Base64Encoding::Instance();
+        Base64urlEncoding::Instance();
+    }
+} makeAtStart;
+
+}  // namespace
+
+// ---- encodings
+
+Base64Encoding::Base64Encoding() { BuildTable(m_table, kStandardAlphabet, '='); }
+
+const Base64Encoding& Base64Encoding::Instance() {
+    static const Base64Encoding* instance = new Base64Encoding();
+    return *instance;
+}
+
+const char* Base64Encoding::getAlphabet() const { return kStandardAlphabet; }
+const unsigned char* Base64Encoding::getDecodeTable() const { return m_table; }
+const std::string& Base64Encoding::getPadding() const { return StandardPadding(); }
+char Base64Encoding::getInputPadding() const { return '='; }
+bool Base64Encoding::isPaddingEscaped() const { return false; }
+
+Base64urlEncoding::Base64urlEncoding() { BuildTable(m_table, kUrlAlphabet, '='); }
+
+const Base64urlEncoding& Base64urlEncoding::Instance() {
+    static const Base64urlEncoding* instance = new Base64urlEncoding();
+    return *instance;
+}
+
+const char* Base64urlEncoding::getAlphabet() const { return kUrlAlphabet; }
+const unsigned char* Base64urlEncoding::getDecodeTable() const { return m_table; }
+const std::string& Base64urlEncoding::getPadding() const { return UrlPadding(); }
+char Base64urlEncoding::getInputPadding() const { return '='; }
+bool Base64urlEncoding::isPaddingEscaped() const { return true; }
+
+// ---- encoder
+
+std::string& encode(const Encoding& encoding, std::string& out, const void* bytes, size_t length) {
+    out.clear();
+    if (!bytes || length == 0)
+        return out;
+    const unsigned char* in = static_cast<const unsigned char*>(bytes);
+    const char* alphabet = encoding.getAlphabet();
+    out.reserve((length + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= length; i += 3) {
+        unsigned b0 = in[i], b1 = in[i + 1], b2 = in[i + 2];
+        out += alphabet[b0 >> 2];
+        out += alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        out += alphabet[((b1 & 15) << 2) | (b2 >> 6)];
+        out += alphabet[b2 & 63];
+    }
+    size_t rest = length - i;
+    if (rest == 1) {
+        unsigned b0 = in[i];
+        out += alphabet[b0 >> 2];
+        out += alphabet[(b0 & 3) << 4];
+    } else if (rest == 2) {
+        unsigned b0 = in[i], b1 = in[i + 1];
+        out += alphabet[b0 >> 2];
+        out += alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        out += alphabet[(b1 & 15) << 2];
+    }
+    if (rest != 0) {
+        for (size_t pad = 3 - rest; pad > 0; --pad)
+            out += encoding.getPadding();
+    }
+    return out;
+}
+
+// ---- decoder
+
+int decode(const Encoding& encoding, const std::string& text, std::vector<unsigned char>& out) {
+    if (text.empty())
+        return -1;
+    const std::string& padding = encoding.getPadding();
+    const std::string& crlf = LineBreak();
+
+    // Padding: from its first occurrence on, only padding texts and line breaks.
+    size_t paddingCount = 0;
+    size_t paddingStart = text.find(padding);
+    if (paddingStart != std::string::npos) {
+        size_t pos = paddingStart;
+        while (pos < text.size()) {
+            if (text.compare(pos, padding.size(), padding) == 0) {
+                ++paddingCount;
+                pos += padding.size();
+            } else if (text.compare(pos, crlf.size(), crlf) == 0) {
+                pos += crlf.size();
+            } else {
+                return -2;
+            }
+        }
+    }
+
+    // Line layout: every line as long as the first.
+    size_t lineBreaks = 0;
+    size_t firstBreak = text.find(crlf);
+    if (firstBreak != std::string::npos) {
+        const size_t lineLength = firstBreak;
+        for (size_t pos = lineLength; pos < text.size(); pos += lineLength + 2) {
+            if (IsLineBreakAt(text, pos))
+                continue;
+            if (InsidePadding(text, pos, padding))
+                continue;
+            return -2;
+        }
+        for (size_t pos = text.find(crlf); pos != std::string::npos; pos = text.find(crlf, pos + crlf.size()))
+            ++lineBreaks;
+    }
+
+    // Length of the data characters.
+    const size_t paddingChars = paddingCount * padding.size();
+    if (text.size() < lineBreaks * crlf.size() + paddingChars)
+        return -2;
+    const size_t dataLength = text.size() - lineBreaks * crlf.size() - paddingChars;
+    if (dataLength % 4 == 1)
+        return -2;
+    const size_t needed = (4 - dataLength % 4) % 4;
+    if (paddingCount < needed)
+        return -2;
+
+    std::string work(text);
+    for (size_t surplus = paddingCount - needed; surplus > 0; --surplus) {
+        size_t pos = work.rfind(padding);
+        if (pos == std::string::npos)
+            return -3;
+        work.erase(pos, padding.size());
+    }
+    if (encoding.isPaddingEscaped()) {
+        size_t searchEnd = std::string::npos;
+        for (size_t n = 0; n < needed; ++n) {
+            size_t pos = work.rfind(padding, searchEnd);
+            if (pos == std::string::npos)
+                return -3;
+            work.replace(pos, padding.size(), 1, encoding.getInputPadding());
+            if (pos == 0)
+                break;
+            searchEnd = pos - 1;
+        }
+    }
+    {
+        size_t w = 0;
+        for (size_t r = 0; r < work.size(); ++r) {
+            if (work[r] == '\r' && r + 1 < work.size() && work[r + 1] == '\n') {
+                ++r;
+                continue;
+            }
+            work[w++] = work[r];
+        }
+        work.resize(w);
+    }
+
+    const size_t original = out.size();
+    if (work.size() % 4 != 0) {
+        out.resize(original);
+        return -3;
+    }
+    const unsigned char* table = encoding.getDecodeTable();
+    out.reserve(original + work.size() / 4 * 3);
+    for (size_t i = 0; i < work.size(); i += 4) {
+        unsigned x[4];
+        for (int k = 0; k < 4; ++k) {
+            x[k] = table[static_cast<unsigned char>(work[i + k])];
+            if (x[k] == kInvalid) {
+                out.resize(original);
+                return -2;
+            }
+        }
+        out.push_back(static_cast<unsigned char>((x[0] << 2) | (x[1] >> 4)));
+        out.push_back(static_cast<unsigned char>((x[1] << 4) | (x[2] >> 2)));
+        out.push_back(static_cast<unsigned char>((x[2] << 6) | x[3]));
+    }
+    out.resize(out.size() - needed);
+    return 0;
+}
+
+std::string& base64Encode(std::string& out, const void* bytes, size_t length) {
+    return encode(Base64Encoding::Instance(), out, bytes, length);
+}
+
+int base64Decode(const std::string& text, std::vector<unsigned char>& out) {
+    return decode(Base64Encoding::Instance(), text, out);
+}
+
+}  // namespace rqf

@@ -1,0 +1,240 @@
+#include "SecureString.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kKeyLength = 32;
+constexpr uint32_t kIvLength = 16;
+// Room the cipher may add to a text: padding up to one block, with a block to spare.
+constexpr uint32_t kCipherSlack = 32;
+
+const EVP_CIPHER* SecureCipher() { return EVP_aes_256_cbc(); }
+
+// The process key: drawn once from the random generator, held only here.
+class ProcessKey {
+public:
+    bool CopyTo(unsigned char* out) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_ready) {
+            if (RAND_bytes(m_key, static_cast<int>(kKeyLength)) != 1)
+                return false;
+            m_ready = true;
+        }
+        std::memcpy(out, m_key, kKeyLength);
+        return true;
+    }
+    ~ProcessKey() { OPENSSL_cleanse(m_key, sizeof m_key); }
+
+private:
+    std::mutex m_mutex;
+    bool m_ready = false;
+    unsigned char m_key[kKeyLength] = {};
+};
+
+ProcessKey& TheProcessKey() {
+    static ProcessKey* key = new ProcessKey();  // never destroyed: secure strings may outlive static teardown
+    return *key;
+}
+
+struct CipherContext {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() {
+        if (ctx) {
+            EVP_CIPHER_CTX_reset(ctx);
+            EVP_CIPHER_CTX_free(ctx);
+        }
+    }
+};
+
+}  // namespace
+
+void SecureZeroBytes(void* bytes, size_t length) {
+    if (bytes && length)
+        OPENSSL_cleanse(bytes, length);
+}
+
+void SecureClearString(std::string& text) {
+    if (!text.empty())
+        OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+namespace rqf {
+
+// ---- SecureByteBuffer
+
+SecureByteBuffer::~SecureByteBuffer() { Release(); }
+
+void SecureByteBuffer::Allocate(uint32_t length) {
+    Release();
+    if (length == 0)
+        return;
+    m_data = new unsigned char[length];
+    std::memset(m_data, 0xFF, length);
+    m_length = length;
+    m_capacity = length;
+}
+
+void SecureByteBuffer::Release() {
+    if (m_data) {
+        SecureZeroBytes(m_data, m_capacity);
+        delete[] m_data;
+    }
+    m_data = nullptr;
+    m_length = 0;
+    m_capacity = 0;
+}
+
+void SecureByteBuffer::SetLength(uint32_t length) {
+    if (length <= m_capacity)
+        m_length = length;
+}
+
+SecureStringData::~SecureStringData() {
+    cipherText.Release();
+    iv.Release();
+}
+
+// ---- PlainTextBuffer
+
+PlainTextBuffer::PlainTextBuffer() : m_text(new Text{nullptr, 0}) {}
+
+PlainTextBuffer::~PlainTextBuffer() {
+    Clear();
+    delete m_text;
+}
+
+void PlainTextBuffer::Clear() {
+    if (m_text->bytes) {
+        SecureZeroBytes(m_text->bytes, static_cast<size_t>(m_text->length) + 1);
+        delete[] m_text->bytes;
+    }
+    m_text->bytes = nullptr;
+    m_text->length = 0;
+}
+
+bool PlainTextBuffer::Assign(char* bytes, uint32_t length) {
+    Clear();
+    if (!bytes)
+        return false;
+    if (length == 0) {
+        delete[] bytes;
+        return false;
+    }
+    m_text->bytes = bytes;
+    m_text->length = length;
+    return true;
+}
+
+const char* PlainTextBuffer::CStr() const { return m_text->bytes ? m_text->bytes : ""; }
+
+uint32_t PlainTextBuffer::Length() const { return m_text->length; }
+
+// ---- SecureString
+
+SecureString::SecureString() : m_data(std::make_shared<SecureStringData>()) {}
+
+SecureString::SecureString(const std::string& text) : SecureString() {
+    SetData(text.data(), static_cast<int>(text.size()));
+}
+
+SecureString::SecureString(const char* bytes, int length) : SecureString() { SetData(bytes, length); }
+
+bool SecureString::IsEmpty() const { return m_data->empty; }
+
+bool SecureString::BuildCipherKey(SecureByteBuffer& key) {
+    key.Allocate(kKeyLength);
+    return TheProcessKey().CopyTo(key.Data());
+}
+
+bool SecureString::GenerateIV(SecureByteBuffer& iv) {
+    iv.Allocate(kIvLength);
+    return RAND_bytes(iv.Data(), static_cast<int>(kIvLength)) == 1;
+}
+
+bool SecureString::Encrypt(const SecureByteBuffer& key, const SecureByteBuffer& iv, const unsigned char* input,
+                           int length, SecureByteBuffer& out) {
+    out.Release();
+    if (length < 0 || static_cast<uint32_t>(length) > UINT32_MAX - kCipherSlack)
+        return false;
+    out.Allocate(static_cast<uint32_t>(length) + kCipherSlack);
+    CipherContext c;
+    if (!c.ctx)
+        return false;
+    int first = 0;
+    int second = 0;
+    if (EVP_EncryptInit_ex(c.ctx, SecureCipher(), nullptr, key.Data(), iv.Data()) != 1)
+        return false;
+    if (EVP_EncryptUpdate(c.ctx, out.Data(), &first, input, length) != 1)
+        return false;
+    if (EVP_EncryptFinal_ex(c.ctx, out.Data() + first, &second) != 1)
+        return false;
+    out.SetLength(static_cast<uint32_t>(first + second));
+    return true;
+}
+
+bool SecureString::Decrypt(const SecureByteBuffer& key, const SecureByteBuffer& iv,
+                           const SecureByteBuffer& cipherText, SecureByteBuffer& out) {
+    out.Release();
+    if (cipherText.Length() == 0 || cipherText.Length() > INT32_MAX - kCipherSlack)
+        return false;
+    // One block to spare beyond the cipher text, as the cipher may write a whole block at a time.
+    out.Allocate(cipherText.Length() + kCipherSlack);
+    out.SetLength(cipherText.Length());
+    CipherContext c;
+    if (!c.ctx)
+        return false;
+    int first = 0;
+    int second = 0;
+    if (EVP_DecryptInit_ex(c.ctx, SecureCipher(), nullptr, key.Data(), iv.Data()) != 1)
+        return false;
+    if (EVP_DecryptUpdate(c.ctx, out.Data(), &first, cipherText.Data(), static_cast<int>(cipherText.Length())) != 1)
+        return false;
+    if (EVP_DecryptFinal_ex(c.ctx, out.Data() + first, &second) != 1)
+        return false;
+    out.SetLength(static_cast<uint32_t>(first + second));
+    return true;
+}
+
+void SecureString::SetData(const char* bytes, int length) {
+    if (!bytes)
+        return;
+    SecureStringData& data = *m_data;
+    data.empty = (length == 0);
+    if (length == 0)
+        return;
+    SecureByteBuffer key;
+    bool ok = BuildCipherKey(key) && GenerateIV(data.iv) &&
+              Encrypt(key, data.iv, reinterpret_cast<const unsigned char*>(bytes), length, data.cipherText);
+    if (!ok) {
+        data.empty = true;
+        data.cipherText.Release();
+        data.iv.Release();
+    }
+    key.Release();
+}
+
+void SecureString::GetPlainText(PlainTextBuffer& buffer) const {
+    const SecureStringData& data = *m_data;
+    if (data.cipherText.Length() == 0)
+        return;
+    SecureByteBuffer key;
+    SecureByteBuffer plain;
+    if (BuildCipherKey(key) && Decrypt(key, data.iv, data.cipherText, plain) && plain.Length() > 0) {
+        char* copy = new char[static_cast<size_t>(plain.Length()) + 1];
+        std::memcpy(copy, plain.Data(), plain.Length());
+        copy[plain.Length()] = '\0';
+        buffer.Assign(copy, plain.Length());
+    }
+    key.Release();
+    plain.Release();
+}
+
+}  // namespace rqf

@@ -1,0 +1,285 @@
+#include "StringHelper.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "kelvoutils/StringUtils.h"
+
+namespace {
+
+bool IsTrimmed(WCHAR c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t'; }
+
+size_t Length(const WCHAR* text) { return std::char_traits<char16_t>::length(text); }
+
+WStrRange Range(const std::u16string& text, size_t start, size_t count) {
+    if (count == 0 || start >= text.size())
+        return WStrRange(nullptr, nullptr);
+    size_t n = text.size() - start < count ? text.size() - start : count;
+    return WStrRange(text.data() + start, text.data() + start + n);
+}
+
+int DigitValue(WCHAR c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'z')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'Z')
+        return c - u'A' + 10;
+    return INT_MAX;
+}
+
+// The longest text FormatString grows to.
+constexpr size_t kFormatLimit = 1000000;
+
+}  // namespace
+
+// ---- editing
+
+void ReplaceAll(std::u16string& text, const WCHAR* from, const WCHAR* to) {
+    if (!from || !*from || !to)
+        return;
+    const size_t fromLength = Length(from);
+    const size_t toLength = Length(to);
+    for (size_t pos = text.find(from, 0, fromLength); pos != std::u16string::npos;
+         pos = text.find(from, pos + toLength, fromLength)) {
+        text.replace(pos, fromLength, to, toLength);
+    }
+}
+
+void XmlEscape(std::u16string& text) {
+    ReplaceAll(text, u"&", u"&amp;");
+    ReplaceAll(text, u"\"", u"&quot;");
+    ReplaceAll(text, u"'", u"&apos;");
+    ReplaceAll(text, u"<", u"&lt;");
+}
+
+void XmlUnescape(std::u16string& text) {
+    ReplaceAll(text, u"&lt;", u"<");
+    ReplaceAll(text, u"&gt;", u">");
+    ReplaceAll(text, u"&quot;", u"\"");
+    ReplaceAll(text, u"&apos;", u"'");
+    ReplaceAll(text, u"&amp;", u"&");
+}
+
+void WStrMakeLowerAscii(std::u16string& text) {
+    for (auto& c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<WCHAR>(c + (u'a' - u'A'));
+    }
+}
+
+void WStrTrimRight(std::u16string& text) {
+    size_t end = text.size();
+    while (end > 0 && IsTrimmed(text[end - 1]))
+        --end;
+    text.erase(end);
+}
+
+void WStrTrimLeft(std::u16string& text) {
+    size_t begin = 0;
+    while (begin < text.size() && IsTrimmed(text[begin]))
+        ++begin;
+    text.erase(0, begin);
+}
+
+void WStrAppend(std::u16string& text, const WCHAR* tail) {
+    if (tail && *tail)
+        text.append(tail);
+}
+
+// ---- reading
+
+WStrRange WStrLeft(const std::u16string& text, size_t count) { return Range(text, 0, count); }
+
+WStrRange WStrRight(const std::u16string& text, size_t count) {
+    if (count >= text.size())
+        return Range(text, 0, text.size());
+    return Range(text, text.size() - count, count);
+}
+
+WStrRange WStrMid(const std::u16string& text, size_t start, size_t count) { return Range(text, start, count); }
+
+int WStrCompareNoCase(const std::u16string& text, const WCHAR* other) {
+    const bool otherEmpty = !other || !*other;
+    if (text.empty() || otherEmpty)
+        return text.empty() == otherEmpty ? 0 : (text.empty() ? -1 : 1);
+    int result = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text.c_str(), -1, other, -1);
+    return result == 0 ? 1 : result - 2;
+}
+
+const WCHAR* WStrCStrOrNull(const std::u16string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+const WCHAR* WcsStrNoCase(const WCHAR* haystack, const WCHAR* needle) {
+    if (!haystack)
+        return nullptr;
+    if (!needle || !*needle)
+        return haystack;
+    const WCHAR first = towlower(needle[0]);
+    for (const WCHAR* start = haystack; *start; ++start) {
+        if (towlower(*start) != first)
+            continue;
+        size_t i = 1;
+        while (needle[i] && start[i] && towlower(start[i]) == towlower(needle[i]))
+            ++i;
+        if (!needle[i])
+            return start;
+    }
+    return nullptr;
+}
+
+const WCHAR* WcsToInt(const WCHAR* text, int& out) {
+    if (!text)
+        return nullptr;
+    const WCHAR* p = text;
+    while (IsTrimmed(*p))
+        ++p;
+    bool negative = false;
+    if (*p == u'-') {
+        negative = true;
+        ++p;
+    } else if (*p == u'+') {
+        ++p;
+    }
+    uint32_t base = 10;
+    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X')) {
+        base = 16;
+        p += 2;
+    } else if (p[0] == u'0') {
+        base = 8;
+    }
+    uint32_t value = 0;
+    const WCHAR* digits = p;
+    for (int d; (d = DigitValue(*p)) < static_cast<int>(base); ++p)
+        value = value * base + static_cast<uint32_t>(d);
+    if (p == digits)
+        return text;
+    out = static_cast<int>(negative ? 0u - value : value);
+    return p;
+}
+
+int WStrToInt(const std::u16string& text) {
+    int value = 0;
+    WcsToInt(text.c_str(), value);
+    return value;
+}
+
+std::u16string RemoveSpaces(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (WCHAR c : text) {
+        if (c != u' ')
+            out += c;
+    }
+    return out;
+}
+
+// ---- conversions
+
+void AssignAnsiToWString(std::u16string& out, size_t offset, const char* text, int length) {
+    if (!text || length == 0 || length < -1)
+        return;
+    size_t n = length == -1 ? std::strlen(text) : static_cast<size_t>(length);
+    if (n == 0 || n > static_cast<size_t>(INT_MAX))
+        return;
+    if (offset > out.size())
+        offset = out.size();
+    const int inLength = static_cast<int>(n);
+    int needed = MultiByteToWideChar(CP_ACP, 0, text, inLength, nullptr, 0);
+    int written = 0;
+    if (needed > 0) {
+        out.resize(offset + static_cast<size_t>(needed));
+        written = MultiByteToWideChar(CP_ACP, 0, text, inLength, out.data() + offset, needed);
+        if (written > 0 && out[offset + static_cast<size_t>(written) - 1] == u'\0')
+            --written;
+        if (written < 0)
+            written = 0;
+    }
+    out.resize(offset + static_cast<size_t>(written));
+}
+
+std::u16string WStringFromAnsiString(const std::string& text) {
+    std::u16string out;
+    if (text.size() <= static_cast<size_t>(INT_MAX))
+        AssignAnsiToWString(out, 0, text.data(), static_cast<int>(text.size()));
+    return out;
+}
+
+std::u16string WStringFromAnsi(const char* text) {
+    std::u16string out;
+    AssignAnsiToWString(out, 0, text, -1);
+    return out;
+}
+
+void AssignAnsiString(std::u16string& out, const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    if (text.size() <= static_cast<size_t>(INT_MAX))
+        AssignAnsiToWString(out, 0, text.data(), static_cast<int>(text.size()));
+}
+
+void AssignWideToAnsi(std::string& out, const WCHAR* text, int length) {
+    if (!text || length == 0 || length < -1)
+        return;
+    size_t n = length == -1 ? Length(text) : static_cast<size_t>(length);
+    if (n == 0 || n > static_cast<size_t>(INT_MAX))
+        return;
+    const int inLength = static_cast<int>(n);
+    int needed = WideCharToMultiByte(CP_ACP, 0, text, inLength, nullptr, 0, nullptr, nullptr);
+    int written = 0;
+    if (needed > 0) {
+        out.resize(static_cast<size_t>(needed));
+        written = WideCharToMultiByte(CP_ACP, 0, text, inLength, out.data(), needed, nullptr, nullptr);
+        if (written > 0 && out[static_cast<size_t>(written) - 1] == '\0')
+            --written;
+        if (written < 0)
+            written = 0;
+    }
+    out.resize(static_cast<size_t>(written));
+}
+
+std::u16string StringToWString(const std::string& utf8) { return kelvoutils::toWideString(utf8); }
+
+std::string WStringToString(const std::u16string& text) { return kelvoutils::toString(text); }
+
+int FormatStringV(std::u16string& out, const WCHAR* format, va_list args) {
+    size_t size = 512;
+    out.resize(size);
+    for (;;) {
+        va_list copy;
+        va_copy(copy, args);
+        int n = _vsnwprintf(out.data(), size, format, copy);
+        va_end(copy);
+        if (n >= 0) {
+            out.resize(static_cast<size_t>(n));
+            return n;
+        }
+        if (size >= kFormatLimit)
+            break;
+        size = size * 2 > kFormatLimit ? kFormatLimit : size * 2;
+        out.resize(size);
+    }
+    out.clear();
+    return 0;
+}
+
+int FormatString(std::u16string& out, const WCHAR* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = FormatStringV(out, format, args);
+    va_end(args);
+    return n;
+}
+
+// ---- host names
+
+bool IsIMWindowToolbar(const WCHAR* toolbarName) {
+    return toolbarName && std::u16string_view(toolbarName) == u"IMWindowToolbar";
+}
+
+bool IsPChatFilterToolbar(const WCHAR* toolbarName) {
+    return toolbarName && std::u16string_view(toolbarName) == u"PChatFilterToolbar";
+}
