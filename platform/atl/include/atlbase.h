@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <utility>
+
+#include "atlcomcli.h"
 
 namespace ATL {
 
@@ -53,7 +56,7 @@ public:
     }
     CComPtr& operator=(const CComPtr& other) { return *this = other.p; }
     CComPtr& operator=(CComPtr&& other) noexcept {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             Release();
             p = other.p;
             other.p = nullptr;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <utility>
 
 namespace ATL {
@@ -20,7 +21,7 @@ public:
     ~CComBSTR() { ::SysFreeString(m_str); }
 
     CComBSTR& operator=(const CComBSTR& other) {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             BSTR copy = other.Copy();
             ::SysFreeString(m_str);
             m_str = copy;
@@ -28,7 +29,7 @@ public:
         return *this;
     }
     CComBSTR& operator=(CComBSTR&& other) noexcept {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             ::SysFreeString(m_str);
             m_str = std::exchange(other.m_str, nullptr);
         }

@@ -241,6 +241,18 @@ W32_API HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags);
 W32_API BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 W32_API BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID out, UINT winIni);
 W32_API int GetSystemMetrics(int index);
+
+// Rectangle helpers.
+W32_API BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
+W32_API BOOL SetRectEmpty(LPRECT rect);
+W32_API BOOL CopyRect(LPRECT to, const RECT* from);
+W32_API BOOL OffsetRect(LPRECT rect, int dx, int dy);
+W32_API BOOL InflateRect(LPRECT rect, int dx, int dy);
+W32_API BOOL IntersectRect(LPRECT out, const RECT* a, const RECT* b);
+W32_API BOOL UnionRect(LPRECT out, const RECT* a, const RECT* b);
+W32_API BOOL PtInRect(const RECT* rect, POINT pt);
+W32_API BOOL IsRectEmpty(const RECT* rect);
+W32_API BOOL EqualRect(const RECT* a, const RECT* b);
 }
 
 #define GetMonitorInfo GetMonitorInfoW

@@ -1,0 +1,18 @@
+// Library internals shared by its source files.
+#pragma once
+
+#include "tkl/TklWindow.h"
+#include "tkl_model.h"
+
+namespace QZ::detail {
+
+// The window whose message is being handled on this thread, or null.
+CTklWin* CurrentWindow();
+// Builds the element (and its children) as a window; dialog: caption as text and WM_INITDIALOG at the end.
+CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool child, CChain* chain,
+                           HWND* hwndOut, const std::u16string& caption, LPARAM initParam, bool dialog);
+// Drops the window from the modal-dialog map when its window goes.
+void ForgetModal(HWND hwnd);
+void SetMouseDownHit(CTklWin* win, HANDLE item, POINT pt);
+
+}  // namespace QZ::detail

@@ -1,0 +1,694 @@
+// Library windows: creation from layouts, message chains, control behaviour and painting.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "SecureString.h"
+#include "tkl/TklWindow.h"
+#include "tkl_internal.h"
+#include "tkl_model.h"
+
+namespace QZ {
+
+using detail::Element;
+
+namespace {
+
+const char16_t kClassName[] = u"TKLWindow";
+
+std::map<HWND, CTklWin*>& Registry() {
+    static auto* map = new std::map<HWND, CTklWin*>;
+    return *map;
+}
+
+struct Frame {
+    CTklWin* win;
+    UINT msg;
+    bool libraryDone;
+};
+
+thread_local std::vector<Frame> t_frames;
+
+struct Pending {
+    CTklWin* win;
+    HWND* hwndOut;
+};
+thread_local std::vector<Pending> t_pending;
+
+bool IsEditKind(const std::string& kind) { return kind == "edit" || kind == "password" || kind == "memo"; }
+bool IsButtonKind(const std::string& kind) {
+    return kind == "button" || kind == "check" || kind == "radio" || kind == "hyperlink" || kind == "combo";
+}
+
+int Scale(int v, int dpi) { return dpi == 96 ? v : MulDiv(v, dpi, 96); }
+
+void WipeText(std::u16string& text) {
+    if (!text.empty()) SecureZeroBytes(text.data(), text.size() * sizeof(char16_t));
+    text.clear();
+}
+
+}  // namespace
+
+// Friend of the window object: the library's own access to its fields.
+struct TklWinAccess {
+    static CTklWin* New() { return new CTklWinImpl(); }
+    struct CTklWinImpl : CTklWin {
+        std::u16string secret;  // the password edit's text, kept out of the window text
+        HANDLE hitItem = nullptr;
+        POINT hitPoint{};
+        bool hasHit = false;
+        ~CTklWinImpl() override { WipeText(secret); }
+    };
+    static CTklWinImpl* Impl(CTklWin* w) { return static_cast<CTklWinImpl*>(w); }
+    static void Delete(CTklWin* w) { delete w; }
+
+    static void Init(CTklWin* w, const Element& e, HINSTANCE module) {
+        w->m_module = module;
+        w->m_kind = e.kind;
+        w->m_ctrlId = e.ctrlId;
+        w->m_elementId = e.id;
+        w->m_layoutRect = e.rect;
+        w->m_picture = e.pic;
+        w->m_bkPicture = e.bkPic;
+        w->m_tooltip = e.hint;
+        w->m_link = e.link;
+        w->m_textColor = e.textColor;
+        w->m_bkColor = e.bkColor;
+        w->m_linkColor = e.linkColor;
+        w->m_hasBkColor = e.hasBkColor;
+        w->m_format = e.format;
+        w->m_fontFace = e.fontFace;
+        w->m_fontPoints = e.fontPoints;
+        w->m_fontWeight = e.fontWeight;
+        if (const detail::LocalText* t = detail::FindLocalText(module, e.id)) {
+            if (!t->hint.empty()) w->m_tooltip = t->hint;
+        }
+    }
+
+    static void MakeFont(CTklWin* w, int dpi) {
+        if (w->m_font) DeleteObject(w->m_font);
+        LOGFONTW f{};
+        f.lfHeight = -MulDiv(w->m_fontPoints, dpi, 72);
+        f.lfWeight = w->m_fontWeight;
+        f.lfCharSet = DEFAULT_CHARSET;
+        f.lfQuality = DRAFT_QUALITY;
+        size_t n = std::min<size_t>(w->m_fontFace.size(), LF_FACESIZE - 1);
+        std::copy_n(w->m_fontFace.begin(), n, f.lfFaceName);
+        w->m_logFont = f;
+        w->m_font = CreateFontIndirectW(&f);
+    }
+
+    static CChain*& Head(CTklWin* w) { return w->m_chainHead; }
+    static CTklWin*& ChainWin(CChain* c) { return c->m_win; }
+    static CChain*& ChainNext(CChain* c) { return c->m_next; }
+    static HWND& Hwnd(CTklWin* w) { return w->m_hwnd; }
+    static int& Depth(CTklWin* w) { return w->m_dispatchDepth; }
+    static bool& Destroyed(CTklWin* w) { return w->m_destroyed; }
+    static int& Check(CTklWin* w) { return w->m_check; }
+    static int& State(CTklWin* w) { return w->m_state; }
+    static int& Picture(CTklWin* w) { return w->m_picture; }
+    static std::u16string& Tooltip(CTklWin* w) { return w->m_tooltip; }
+    static bool& Playing(CTklWin* w) { return w->m_playing; }
+    static int& PlayCount(CTklWin* w) { return w->m_playCount; }
+    static bool& ReadOnly(CTklWin* w) { return w->m_readOnly; }
+    static std::vector<std::u16string>& Items(CTklWin* w) { return w->m_items; }
+    static int& CurSel(CTklWin* w) { return w->m_curSel; }
+    static HFONT& Font(CTklWin* w) { return w->m_font; }
+    static const LOGFONTW& LogFont(CTklWin* w) { return w->m_logFont; }
+    static bool HasBk(CTklWin* w) { return w->m_hasBkColor; }
+    static COLORREF LinkColor(CTklWin* w) { return w->m_linkColor; }
+
+    static void Attach(CTklWin* w, CChain* chain) {
+        if (!w || !chain) return;
+        if (chain->m_win) chain->Detach();
+        chain->m_win = w;
+        chain->m_next = w->m_chainHead;
+        w->m_chainHead = chain;
+    }
+
+    static void DetachAll(CTklWin* w) {
+        CChain* c = w->m_chainHead;
+        while (c) {
+            CChain* next = c->m_next;
+            c->m_win = nullptr;
+            c->m_next = nullptr;
+            c = next;
+        }
+        w->m_chainHead = nullptr;
+    }
+};
+
+using Impl = TklWinAccess::CTklWinImpl;
+
+// Library processing of a message: what the control itself does with it.
+LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam);
+
+LRESULT Dispatch(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ++TklWinAccess::Depth(win);
+    t_frames.push_back(Frame{win, msg, false});
+    LRESULT result = 0;
+    bool handled = false;
+    if (CChain* head = TklWinAccess::Head(win)) {
+        handled = head->DispatchChain(win, msg, wParam, lParam, result, 0);
+    }
+    if (!handled && !t_frames.back().libraryDone) {
+        t_frames.back().libraryDone = true;
+        result = LibraryProcess(win, msg, wParam, lParam);
+    }
+    t_frames.pop_back();
+    --TklWinAccess::Depth(win);
+    if (msg == WM_NCDESTROY) {
+        TklWinAccess::DetachAll(win);
+        TklWinAccess::Destroyed(win) = true;
+        Registry().erase(TklWinAccess::Hwnd(win));
+        detail::ForgetModal(TklWinAccess::Hwnd(win));
+    }
+    if (TklWinAccess::Destroyed(win) && TklWinAccess::Depth(win) == 0) TklWinAccess::Delete(win);
+    return result;
+}
+
+LRESULT CALLBACK TklWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto it = Registry().find(hwnd);
+    CTklWin* win = it == Registry().end() ? nullptr : it->second;
+    if (!win && !t_pending.empty() && !TklWinAccess::Hwnd(t_pending.back().win)) {
+        // The first message of a window being created binds it to its object.
+        win = t_pending.back().win;
+        TklWinAccess::Hwnd(win) = hwnd;
+        Registry()[hwnd] = win;
+        if (t_pending.back().hwndOut) *t_pending.back().hwndOut = hwnd;
+    }
+    if (!win) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return Dispatch(win, msg, wParam, lParam);
+}
+
+namespace detail {
+
+CTklWin* CurrentWindow() { return t_frames.empty() ? nullptr : t_frames.back().win; }
+
+bool EnsureClass() {
+    static bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = TklWndProc;
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    return registered;
+}
+
+CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool child, CChain* chain,
+                           HWND* hwndOut, const std::u16string& caption, LPARAM initParam, bool dialog) {
+    EnsureClass();
+    CTklWin* win = TklWinAccess::New();
+    TklWinAccess::Init(win, e, module);
+    const int dpi = parent ? static_cast<int>(GetDpiForWindow(parent)) : 96;
+    TklWinAccess::MakeFont(win, dpi ? dpi : 96);
+
+    std::u16string text = e.text;
+    if (const LocalText* t = FindLocalText(module, e.id); t && t->hasText) text = t->text;
+    if (dialog) text = caption;
+    if (e.kind == "password") text.clear();
+
+    DWORD style = e.style;
+    if (child) style |= WS_CHILD;
+    if (e.visible && (child && !dialog)) style |= WS_VISIBLE;
+    if (dialog && (e.style & WS_VISIBLE) == 0) style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (!e.enabled) style |= WS_DISABLED;
+    const int d = dpi ? dpi : 96;
+    const RECT& r = e.rect;
+    t_pending.push_back(Pending{win, hwndOut});
+    HWND hwnd = CreateWindowExW(0, kClassName, text.c_str(),
+                                style, Scale(r.left, d), Scale(r.top, d), Scale(r.right - r.left, d),
+                                Scale(r.bottom - r.top, d), parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(e.ctrlId)),
+                                module, win);
+    t_pending.pop_back();
+    if (!hwnd) {
+        if (!TklWinAccess::Hwnd(win)) {
+            DeleteObject(TklWinAccess::Font(win));
+            TklWinAccess::Font(win) = nullptr;
+            TklWinAccess::Delete(win);
+        }
+        if (hwndOut) *hwndOut = nullptr;
+        return nullptr;
+    }
+    if (!TklWinAccess::Hwnd(win)) {
+        TklWinAccess::Hwnd(win) = hwnd;
+        Registry()[hwnd] = win;
+    }
+    if (hwndOut) *hwndOut = hwnd;
+    TklWinAccess::Attach(win, chain);
+    for (const Element& childElement : e.children) {
+        CreateFromElement(childElement, module, hwnd, true, nullptr, nullptr, {}, 0, false);
+    }
+    if (dialog && IsWindow(hwnd)) SendMessageW(hwnd, WM_INITDIALOG, 0, initParam);
+    return IsWindow(hwnd) ? win : nullptr;
+}
+
+}  // namespace detail
+
+// ----- CTklWin -------------------------------------------------------------------------------------------------
+
+CTklWin::~CTklWin() {
+    if (m_font) DeleteObject(m_font);
+}
+
+CTklWin* CTklWin::FromHWND(HWND hwnd) {
+    auto it = Registry().find(hwnd);
+    if (it == Registry().end() || it->second->m_destroyed) return nullptr;
+    return it->second;
+}
+
+bool CTklWin::IsAlive(const CTklWin* win) {
+    if (!win) return false;
+    for (const auto& [h, w] : Registry()) {
+        if (w == win) return !w->m_destroyed && IsWindow(h);
+    }
+    return false;
+}
+
+CTklWin* CTklWin::GetParent() const { return FromHWND(::GetParent(m_hwnd)); }
+
+std::vector<CTklWin*> CTklWin::GetChildren() const {
+    std::vector<CTklWin*> out;
+    for (const auto& [h, w] : Registry()) {
+        if (!w->m_destroyed && ::GetParent(h) == m_hwnd) out.push_back(w);
+    }
+    return out;
+}
+
+CTklWin* CTklWin::GetDlgItem(int ctrlId) const {
+    std::vector<CTklWin*> children = GetChildren();
+    for (CTklWin* c : children) {
+        if (c->m_ctrlId == ctrlId) return c;
+    }
+    for (CTklWin* c : children) {
+        if (CTklWin* found = c->GetDlgItem(ctrlId)) return found;
+    }
+    return nullptr;
+}
+
+BOOL CTklWin::ShowWindow(int command) { return ::ShowWindow(m_hwnd, command); }
+BOOL CTklWin::EnableWindow(BOOL enable) { return ::EnableWindow(m_hwnd, enable); }
+BOOL CTklWin::IsWindowVisible() const { return ::IsWindowVisible(m_hwnd); }
+BOOL CTklWin::IsWindowEnabled() const { return ::IsWindowEnabled(m_hwnd); }
+void CTklWin::SetFocus() { ::SetFocus(m_hwnd); }
+BOOL CTklWin::IsFocus() const { return ::GetFocus() == m_hwnd; }
+void CTklWin::UpdateWindow() { ::UpdateWindow(m_hwnd); }
+BOOL CTklWin::DestroyWindow() { return ::DestroyWindow(m_hwnd); }
+BOOL CTklWin::SetWindowTextW(LPCWSTR text) { return ::SetWindowTextW(m_hwnd, text ? text : u""); }
+
+int CTklWin::GetWindowTextW(LPWSTR out, int max) const { return ::GetWindowTextW(m_hwnd, out, max); }
+
+std::u16string CTklWin::GetText() const {
+    int n = ::GetWindowTextLengthW(m_hwnd);
+    std::u16string s(static_cast<size_t>(n) + 1, u'\0');
+    int got = ::GetWindowTextW(m_hwnd, s.data(), n + 1);
+    s.resize(static_cast<size_t>(std::max(0, got)));
+    return s;
+}
+
+BOOL CTklWin::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+    return ::MoveWindow(m_hwnd, x, y, width, height, repaint);
+}
+
+BOOL CTklWin::GetWindowRect(LPRECT rect) const {
+    if (!rect || !::GetWindowRect(m_hwnd, rect)) return FALSE;
+    HWND parent = (::GetWindowLongPtrW(m_hwnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(m_hwnd) : nullptr;
+    if (parent) {
+        POINT a{rect->left, rect->top};
+        POINT b{rect->right, rect->bottom};
+        ::ScreenToClient(parent, &a);
+        ::ScreenToClient(parent, &b);
+        *rect = RECT{a.x, a.y, b.x, b.y};
+    }
+    return TRUE;
+}
+
+BOOL CTklWin::GetClientRect(LPRECT rect) const { return ::GetClientRect(m_hwnd, rect); }
+HFONT CTklWin::GetFont() const { return m_font; }
+
+HDC CTklWin::GetDC(BOOL withFont) {
+    HDC hdc = ::GetDC(m_hwnd);
+    if (hdc && withFont && m_font) SelectObject(hdc, m_font);
+    return hdc;
+}
+
+void CTklWin::ReleaseDC(HDC hdc) { ::ReleaseDC(m_hwnd, hdc); }
+
+TklDpi CTklWin::GetDpi() const {
+    UINT dpi = GetDpiForWindow(m_hwnd);
+    if (!dpi) dpi = 96;
+    return TklDpi{static_cast<int>(dpi), static_cast<int>(dpi) * 100 / 96};
+}
+
+LRESULT CTklWin::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(m_hwnd, msg, wParam, lParam); }
+
+void CTklWin::Click() {
+    HWND h = m_hwnd;
+    ::SendMessageW(h, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+    if (::IsWindow(h)) ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+}
+
+void CTklWin::TypeText(const std::u16string& text) {
+    HWND h = m_hwnd;
+    for (char16_t c : text) {
+        if (!::IsWindow(h)) return;
+        ::SendMessageW(h, WM_CHAR, c, 0);
+    }
+}
+
+// ----- handles and chains --------------------------------------------------------------------------------------
+
+TklWinHandle::TklWinHandle(CTklWin* win) : m_win(win), m_hwnd(win ? win->GetHWND() : nullptr) {}
+
+bool TklWinHandle::isValid() const { return m_win && m_hwnd && CTklWin::FromHWND(m_hwnd) == m_win; }
+
+CChain::~CChain() { Detach(); }
+
+void CChain::Detach() {
+    CTklWin* w = m_win;
+    if (!w) return;
+    CChain** link = &TklWinAccess::Head(w);
+    while (*link && *link != this) link = &TklWinAccess::ChainNext(*link);
+    if (*link == this) *link = m_next;
+    m_win = nullptr;
+    m_next = nullptr;
+}
+
+bool CChain::NextProcessWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD mapId) {
+    CTklWin* w = m_win;
+    if (!w) return false;
+    if (m_next) return m_next->DispatchChain(w, msg, wParam, lParam, result, mapId);
+    for (auto it = t_frames.rbegin(); it != t_frames.rend(); ++it) {
+        if (it->win == w && it->msg == msg) {
+            it->libraryDone = true;
+            break;
+        }
+    }
+    result = LibraryProcess(w, msg, wParam, lParam);
+    return true;
+}
+
+// ----- CTklWindow ----------------------------------------------------------------------------------------------
+
+CTklWin* CTklWindow::CreateDlgItem(CTklWin* parent, int layoutItemId, CChain* chain) {
+    if (!CTklWin::IsAlive(parent)) return nullptr;
+    const Element* e = detail::FindElement(parent->GetModule(), layoutItemId);
+    if (!e) return nullptr;
+    return detail::CreateFromElement(*e, parent->GetModule(), parent->GetHWND(), true, chain, nullptr, {}, 0, false);
+}
+
+CTklWin* CTklWindow::CreateDlgItem(HWND parent, int layoutItemId, CChain* chain) {
+    return CreateDlgItem(CTklWin::FromHWND(parent), layoutItemId, chain);
+}
+
+CTklWin* CTklWindow::CreateDlgItemEx(CTklWin* parent, HINSTANCE module, int layoutId, CChain* chain) {
+    if (!parent) return nullptr;
+    return CreateDlgItemEx(parent->GetHWND(), module, layoutId, chain);
+}
+
+CTklWin* CTklWindow::CreateDlgItemEx(HWND parent, HINSTANCE module, int layoutId, CChain* chain) {
+    if (!IsWindow(parent)) return nullptr;
+    const detail::Layout* layout = detail::FindLayout(module, layoutId);
+    if (!layout) return nullptr;
+    return detail::CreateFromElement(*layout, module, parent, true, chain, nullptr, {}, 0, false);
+}
+
+BOOL CTklWindow::SubclassWindow(CChain* chain) {
+    if (!chain || !IsValid()) return FALSE;
+    TklWinAccess::Attach(m_hWin.get(), chain);
+    return TRUE;
+}
+
+BOOL CTklWindow::GetMouseDownHitInfo(HANDLE* item, POINT* point) const {
+    if (!IsValid()) return FALSE;
+    Impl* impl = TklWinAccess::Impl(m_hWin.get());
+    if (!impl->hasHit) return FALSE;
+    if (item) *item = impl->hitItem;
+    if (point) *point = impl->hitPoint;
+    return TRUE;
+}
+
+namespace detail {
+void SetMouseDownHit(CTklWin* win, HANDLE item, POINT pt) {
+    Impl* impl = TklWinAccess::Impl(win);
+    impl->hitItem = item;
+    impl->hitPoint = pt;
+    impl->hasHit = true;
+}
+}  // namespace detail
+
+// ----- link button ---------------------------------------------------------------------------------------------
+
+BOOL CTklUrlButton::Attach(CTklWin* control) {
+    if (!CTklWin::IsAlive(control)) return FALSE;
+    m_hWin = control;
+    m_url = control->GetLink();
+    return TRUE;
+}
+
+std::u16string CTklUrlButton::GetLinkText() const {
+    if (!IsValid()) return {};
+    // Markup "<A>text</A>" (escaped "%3cA>...%3c/A>" in the layout) shows only the text.
+    std::u16string t = m_hWin->GetText();
+    size_t open = t.find(u"<A");
+    if (open == std::u16string::npos) open = t.find(u"<a");
+    if (open == std::u16string::npos) return t;
+    size_t start = t.find(u'>', open);
+    size_t end = t.find(u"</", start == std::u16string::npos ? open : start);
+    if (start == std::u16string::npos) return t;
+    return t.substr(0, open) + t.substr(start + 1, (end == std::u16string::npos ? t.size() : end) - start - 1);
+}
+
+// ----- library processing --------------------------------------------------------------------------------------
+
+namespace {
+
+void Notify(CTklWin* win, WORD code) {
+    HWND parent = ::GetParent(win->GetHWND());
+    if (parent) {
+        ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(win->GetCtrlID(), code), reinterpret_cast<LPARAM>(win->GetHWND()));
+    }
+}
+
+void Paint(CTklWin* win, HDC hdc) {
+    RECT rc{};
+    ::GetClientRect(win->GetHWND(), &rc);
+    const std::string& kind = win->GetKind();
+    if (TklWinAccess::HasBk(win) || kind == "window" || kind == "layout") {
+        HBRUSH brush = CreateSolidBrush(win->GetBkColor());
+        FillRect(hdc, &rc, brush);
+        DeleteObject(brush);
+    }
+    if (win->GetBkPicture()) {
+        if (ITklPic* pic = CTklApp::GetPic(win->GetBkPicture())) pic->Draw(hdc, rc, 0);
+    }
+    if (win->GetPicture() && kind != "tkl.animate") {
+        int state = 0;
+        if (!win->IsWindowEnabled()) state = 3;
+        else if (win->GetState() & 0x4) state = 1;
+        if (ITklPic* pic = CTklApp::GetPic(win->GetPicture())) pic->Draw(hdc, rc, state);
+    } else if (win->GetPicture() && win->IsAnimating()) {
+        if (ITklPic* pic = CTklApp::GetPic(win->GetPicture())) pic->Draw(hdc, rc, 0);
+    }
+    if (kind == "password" || kind == "tkl.tree" || kind == "tkl.animate" || kind == "picture") return;
+    std::u16string text = win->GetText();
+    if (kind == "hyperlink") {
+        CTklUrlButton link;
+        link.Attach(win);
+        text = link.GetLinkText();
+    }
+    if (text.empty()) return;
+    HGDIOBJ old = SelectObject(hdc, win->GetFont());
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, kind == "hyperlink" && TklWinAccess::LinkColor(win) ? TklWinAccess::LinkColor(win)
+                                                                          : win->GetTextColor());
+    UINT format = win->GetFormat();
+    if (!format) format = IsButtonKind(kind) ? (DT_CENTER | DT_VCENTER | DT_SINGLELINE) : DT_WORDBREAK;
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &rc, format);
+    if (old) SelectObject(hdc, old);
+}
+
+void RescaleChildren(CTklWin* win) {
+    const int dpi = win->GetDpi();
+    TklWinAccess::MakeFont(win, dpi);
+    for (CTklWin* child : win->GetChildren()) {
+        RECT r = child->GetLayoutRect();
+        ::MoveWindow(child->GetHWND(), Scale(r.left, dpi), Scale(r.top, dpi), Scale(r.right - r.left, dpi),
+                     Scale(r.bottom - r.top, dpi), TRUE);
+        ::SendMessageW(child->GetHWND(), WM_TKL_DPICHANGED, static_cast<WPARAM>(dpi), 0);
+    }
+}
+
+}  // namespace
+
+LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = win->GetHWND();
+    const std::string& kind = win->GetKind();
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps{};
+            HDC hdc = BeginPaint(hwnd, &ps);
+            if (hdc) Paint(win, hdc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(win, reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(win->GetFont());
+        case WM_SETTEXT: {
+            if (kind == "password") {
+                Impl* impl = TklWinAccess::Impl(win);
+                WipeText(impl->secret);
+                if (lParam) impl->secret = reinterpret_cast<LPCWSTR>(lParam);
+                Notify(win, EN_CHANGE);
+                return TRUE;
+            }
+            LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            if (IsEditKind(kind)) Notify(win, EN_CHANGE);
+            return r;
+        }
+        case WM_CHAR: {
+            if (!IsEditKind(kind) || win->IsReadOnly()) break;
+            const char16_t c = static_cast<char16_t>(wParam);
+            if (c == u'\t' || c == u'\r' || c == 27) return 0;
+            if (kind == "password") {
+                Impl* impl = TklWinAccess::Impl(win);
+                if (c == u'\b') {
+                    if (!impl->secret.empty()) {
+                        impl->secret.back() = 0;
+                        impl->secret.pop_back();
+                    }
+                } else {
+                    impl->secret.push_back(c);
+                }
+                Notify(win, EN_CHANGE);
+                return 0;
+            }
+            std::u16string text = win->GetText();
+            if (c == u'\b') {
+                if (!text.empty()) text.pop_back();
+            } else {
+                text.push_back(c);
+            }
+            DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            Notify(win, EN_CHANGE);
+            return 0;
+        }
+        case TKLM_GETSECURETEXT: {
+            auto* out = reinterpret_cast<rqf::SecureString*>(lParam);
+            if (!out) return FALSE;
+            Impl* impl = TklWinAccess::Impl(win);
+            std::u16string wide = kind == "password" ? impl->secret : win->GetText();
+            std::string bytes = detail::Narrow(wide);
+            out->SetData(bytes.data(), static_cast<int>(bytes.size()));
+            SecureClearString(bytes);
+            WipeText(wide);
+            return TRUE;
+        }
+        case TKLM_SETPICTURE:
+            TklWinAccess::Picture(win) = static_cast<int>(wParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        case TKLM_SETTOOLTIP:
+            TklWinAccess::Tooltip(win) = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+            return TRUE;
+        case ACM_PLAY:
+            if (kind != "tkl.animate") break;
+            TklWinAccess::Playing(win) = true;
+            TklWinAccess::PlayCount(win) = static_cast<int>(static_cast<INT_PTR>(wParam));
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        case ACM_STOP:
+            if (kind != "tkl.animate") break;
+            TklWinAccess::Playing(win) = false;
+            return TRUE;
+        case BM_GETCHECK:
+            return win->GetCheck();
+        case BM_SETCHECK:
+            TklWinAccess::Check(win) = static_cast<int>(wParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case BM_GETSTATE:
+            return win->GetState();
+        case EM_SETREADONLY:
+            TklWinAccess::ReadOnly(win) = wParam != 0;
+            return TRUE;
+        case EM_SETSEL:
+            return 0;
+        case CB_ADDSTRING:
+            if (!lParam) return -1;
+            TklWinAccess::Items(win).emplace_back(reinterpret_cast<LPCWSTR>(lParam));
+            return static_cast<LRESULT>(win->GetItems().size() - 1);
+        case CB_DELETESTRING: {
+            auto& items = TklWinAccess::Items(win);
+            if (wParam >= items.size()) return -1;
+            items.erase(items.begin() + static_cast<long>(wParam));
+            int& sel = TklWinAccess::CurSel(win);
+            if (sel == static_cast<int>(wParam)) sel = -1;
+            else if (sel > static_cast<int>(wParam)) --sel;
+            return static_cast<LRESULT>(items.size());
+        }
+        case CB_GETCOUNT:
+            return static_cast<LRESULT>(win->GetItems().size());
+        case CB_GETCURSEL:
+            return win->GetCurSel();
+        case CB_SETCURSEL:
+            if (wParam >= win->GetItems().size()) {
+                TklWinAccess::CurSel(win) = -1;
+                return -1;
+            }
+            TklWinAccess::CurSel(win) = static_cast<int>(wParam);
+            return static_cast<LRESULT>(wParam);
+        case CB_GETLBTEXTLEN:
+            if (wParam >= win->GetItems().size()) return -1;
+            return static_cast<LRESULT>(win->GetItems()[wParam].size());
+        case CB_GETLBTEXT: {
+            if (wParam >= win->GetItems().size() || !lParam) return -1;
+            const std::u16string& s = win->GetItems()[wParam];
+            std::copy(s.begin(), s.end(), reinterpret_cast<LPWSTR>(lParam));
+            reinterpret_cast<LPWSTR>(lParam)[s.size()] = 0;
+            return static_cast<LRESULT>(s.size());
+        }
+        case CB_RESETCONTENT:
+            TklWinAccess::Items(win).clear();
+            TklWinAccess::CurSel(win) = -1;
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (IsButtonKind(kind)) TklWinAccess::State(win) |= 0x4;
+            if (IsEditKind(kind)) ::SetFocus(hwnd);
+            break;
+        case WM_LBUTTONUP:
+            if (IsButtonKind(kind) && (win->GetState() & 0x4)) {
+                TklWinAccess::State(win) &= ~0x4;
+                if (!win->IsWindowEnabled()) return 0;
+                if (kind == "check") TklWinAccess::Check(win) = win->GetCheck() ? 0 : 1;
+                if (kind == "radio") {
+                    for (CTklWin* sibling : win->GetParent() ? win->GetParent()->GetChildren() : std::vector<CTklWin*>{}) {
+                        if (sibling->GetKind() == "radio") TklWinAccess::Check(sibling) = 0;
+                    }
+                    TklWinAccess::Check(win) = 1;
+                }
+                if (kind == "combo") {
+                    Notify(win, CBN_DROPDOWN);
+                    return 0;
+                }
+                Notify(win, BN_CLICKED);
+                return 0;
+            }
+            break;
+        case WM_DPICHANGED:
+        case WM_TKL_DPICHANGED:
+            RescaleChildren(win);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace QZ
