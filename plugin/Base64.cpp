@@ -91,29 +91,32 @@ std::string& encode(const Encoding& encoding, std::string& out, const void* byte
         return out;
     const unsigned char* in = static_cast<const unsigned char*>(bytes);
     const char* alphabet = encoding.getAlphabet();
-    out.reserve((length + 2) / 3 * 4);
+    const std::string& padding = encoding.getPadding();
+    const size_t rest = length % 3;
+    const size_t padCount = rest == 0 ? 0 : 3 - rest;
+    out.resize(length / 3 * 4 + (rest ? rest + 1 : 0) + padCount * padding.size());
+    char* o = out.data();
     size_t i = 0;
     for (; i + 3 <= length; i += 3) {
         unsigned b0 = in[i], b1 = in[i + 1], b2 = in[i + 2];
-        out += alphabet[b0 >> 2];
-        out += alphabet[((b0 & 3) << 4) | (b1 >> 4)];
-        out += alphabet[((b1 & 15) << 2) | (b2 >> 6)];
-        out += alphabet[b2 & 63];
+        *o++ = alphabet[b0 >> 2];
+        *o++ = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        *o++ = alphabet[((b1 & 15) << 2) | (b2 >> 6)];
+        *o++ = alphabet[b2 & 63];
     }
-    size_t rest = length - i;
     if (rest == 1) {
         unsigned b0 = in[i];
-        out += alphabet[b0 >> 2];
-        out += alphabet[(b0 & 3) << 4];
+        *o++ = alphabet[b0 >> 2];
+        *o++ = alphabet[(b0 & 3) << 4];
     } else if (rest == 2) {
         unsigned b0 = in[i], b1 = in[i + 1];
-        out += alphabet[b0 >> 2];
-        out += alphabet[((b0 & 3) << 4) | (b1 >> 4)];
-        out += alphabet[(b1 & 15) << 2];
+        *o++ = alphabet[b0 >> 2];
+        *o++ = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        *o++ = alphabet[(b1 & 15) << 2];
     }
-    if (rest != 0) {
-        for (size_t pad = 3 - rest; pad > 0; --pad)
-            out += encoding.getPadding();
+    for (size_t pad = 0; pad < padCount; ++pad) {
+        padding.copy(o, padding.size());
+        o += padding.size();
     }
     return out;
 }
@@ -170,36 +173,40 @@ int decode(const Encoding& encoding, const std::string& text, std::vector<unsign
     if (paddingCount < needed)
         return -2;
 
-    std::string work(text);
-    for (size_t surplus = paddingCount - needed; surplus > 0; --surplus) {
-        size_t pos = work.rfind(padding);
-        if (pos == std::string::npos)
-            return -3;
-        work.erase(pos, padding.size());
-    }
-    if (encoding.isPaddingEscaped()) {
-        size_t searchEnd = std::string::npos;
-        for (size_t n = 0; n < needed; ++n) {
-            size_t pos = work.rfind(padding, searchEnd);
+    // A working copy only when something has to change.
+    std::string copy;
+    const bool rewrite = paddingCount > needed || (encoding.isPaddingEscaped() && needed > 0) || lineBreaks > 0;
+    if (rewrite) {
+        copy = text;
+        for (size_t surplus = paddingCount - needed; surplus > 0; --surplus) {
+            size_t pos = copy.rfind(padding);
             if (pos == std::string::npos)
                 return -3;
-            work.replace(pos, padding.size(), 1, encoding.getInputPadding());
-            if (pos == 0)
-                break;
-            searchEnd = pos - 1;
+            copy.erase(pos, padding.size());
         }
-    }
-    {
+        if (encoding.isPaddingEscaped()) {
+            size_t searchEnd = std::string::npos;
+            for (size_t n = 0; n < needed; ++n) {
+                size_t pos = copy.rfind(padding, searchEnd);
+                if (pos == std::string::npos)
+                    return -3;
+                copy.replace(pos, padding.size(), 1, encoding.getInputPadding());
+                if (pos == 0)
+                    break;
+                searchEnd = pos - 1;
+            }
+        }
         size_t w = 0;
-        for (size_t r = 0; r < work.size(); ++r) {
-            if (work[r] == '\r' && r + 1 < work.size() && work[r + 1] == '\n') {
+        for (size_t r = 0; r < copy.size(); ++r) {
+            if (copy[r] == '\r' && r + 1 < copy.size() && copy[r + 1] == '\n') {
                 ++r;
                 continue;
             }
-            work[w++] = work[r];
+            copy[w++] = copy[r];
         }
-        work.resize(w);
+        copy.resize(w);
     }
+    const std::string& work = rewrite ? copy : text;
 
     const size_t original = out.size();
     if (work.size() % 4 != 0) {
@@ -207,19 +214,20 @@ int decode(const Encoding& encoding, const std::string& text, std::vector<unsign
         return -3;
     }
     const unsigned char* table = encoding.getDecodeTable();
-    out.reserve(original + work.size() / 4 * 3);
+    out.resize(original + work.size() / 4 * 3);
+    unsigned char* o = out.data() + original;
     for (size_t i = 0; i < work.size(); i += 4) {
-        unsigned x[4];
-        for (int k = 0; k < 4; ++k) {
-            x[k] = table[static_cast<unsigned char>(work[i + k])];
-            if (x[k] == kInvalid) {
-                out.resize(original);
-                return -2;
-            }
+        const unsigned x0 = table[static_cast<unsigned char>(work[i])];
+        const unsigned x1 = table[static_cast<unsigned char>(work[i + 1])];
+        const unsigned x2 = table[static_cast<unsigned char>(work[i + 2])];
+        const unsigned x3 = table[static_cast<unsigned char>(work[i + 3])];
+        if ((x0 | x1 | x2 | x3) & 0x80) {  // table values are below 64 or 0xFF
+            out.resize(original);
+            return -2;
         }
-        out.push_back(static_cast<unsigned char>((x[0] << 2) | (x[1] >> 4)));
-        out.push_back(static_cast<unsigned char>((x[1] << 4) | (x[2] >> 2)));
-        out.push_back(static_cast<unsigned char>((x[2] << 6) | x[3]));
+        *o++ = static_cast<unsigned char>((x0 << 2) | (x1 >> 4));
+        *o++ = static_cast<unsigned char>((x1 << 4) | (x2 >> 2));
+        *o++ = static_cast<unsigned char>((x2 << 6) | x3);
     }
     out.resize(out.size() - needed);
     return 0;

@@ -5,11 +5,6 @@
 #include <climits>
 #include <string>
 
-extern "C" {
-void SetLastError(DWORD error);
-DWORD GetLastError();
-}
-
 namespace {
 
 std::u16string Wide(const char* utf8) {
