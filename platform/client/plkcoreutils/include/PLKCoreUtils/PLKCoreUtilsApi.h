@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLKCORE_API __attribute__((visibility("default")))
