@@ -1,0 +1,221 @@
+// The stand-in services whose events tests and helpers raise: the meeting service with its sub-services, the
+// feature sets, contacts. Each records every call in the world's CallLog and answers from the world.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fw/World.h"
+
+namespace fw {
+
+class RQF_API MeetingServiceStandIn : public RQFSolvane::MeetingService {
+public:
+    explicit MeetingServiceStandIn(World& world);
+
+    // Answers: "isTQREnabled" and "isMeetingServiceEnabled" (true unless set); "getMeetingSessionService",
+    // "getDesktopShareService", "getMeetingAccountService" set to 0 make that getter answer empty.
+    bool isTQREnabled() override;
+    bool isMeetingServiceEnabled() override;
+    std::shared_ptr<RQFSolvane::MeetingSessionService> getMeetingSessionService() override;
+    std::shared_ptr<RQFSolvane::DesktopShareService> getDesktopShareService() override;
+    std::shared_ptr<RQFSolvane::MeetingAccountService> getMeetingAccountService() override;
+    void addTQRMeetingCallback(std::shared_ptr<RQFSolvane::TQRMeetingCallback> callback) override;
+    void removeTQRMeetingCallback(std::shared_ptr<RQFSolvane::TQRMeetingCallback> callback) override;
+    void start() override;
+    void stop() override;
+    void setCalendarIntegrationType(int type) override;
+
+    CallbackRegistry<RQFSolvane::TQRMeetingCallback>& tqrCallbacks() { return m_tqrCallbacks; }
+
+private:
+    World& m_world;
+    CallbackRegistry<RQFSolvane::TQRMeetingCallback> m_tqrCallbacks;
+};
+
+// The meeting-session service. The meeting operations answer from answers() here; the meeting world replaces
+// them with its own by deriving from this class (see makeMeetingSession below).
+class RQF_API MeetingSessionStandIn : public RQFSolvane::MeetingSessionService {
+public:
+    explicit MeetingSessionStandIn(World& world);
+
+    void addMeetingCallback(std::shared_ptr<RQFSolvane::MeetingCallback> callback) override;
+    void removeMeetingCallback(std::shared_ptr<RQFSolvane::MeetingCallback> callback) override;
+    bool isMeetingAccountReady() override;
+    bool isCalendarReady() override;
+    int listMeetings(int year, int month, int day) override;
+    int refreshMeetings() override;
+    void refreshTodayMeetings(bool force) override;
+    int requestMeetingInfo(std::string eventId) override;
+    void viewMeetingDetail(std::string eventId) override;
+    void requestTQRMeetingInfo(std::string meetingKeys) override;
+    bool canStartMeeting() override;
+    bool canJoinMeeting() override;
+    int joinMeeting(std::string eventId) override;
+    bool startInstantMeeting(std::string text, std::shared_ptr<std::vector<std::string>> invitees) override;
+    bool reInviteToMeeting(std::string buddy) override;
+    bool acceptMeetingInvitation(std::string invitationKey) override;
+    bool declineMeetingInvitation(std::string invitationKey) override;
+    int32_t getLastError() override;
+    int sendEmail(std::string recipients, std::string subject, std::string message, std::string meetingKey) override;
+    int getCalendarType() override;
+    void showMeetNowOptions() override;
+    bool joinMeetingByUrl(std::string joinUrl) override;
+    void openMeetingSitePage(std::string query) override;
+
+    CallbackRegistry<RQFSolvane::MeetingCallback>& meetingCallbacks() { return m_callbacks; }
+
+protected:
+    World& world() { return m_world; }
+    void record(const std::string& operation, std::vector<std::string> args = {});
+    bool answerBool(const std::string& operation, bool defaultValue);
+    long long answerInt(const std::string& operation, long long defaultValue);
+
+private:
+    World& m_world;
+    CallbackRegistry<RQFSolvane::MeetingCallback> m_callbacks;
+};
+
+// Makes the world's meeting-session service. This default makes a plain MeetingSessionStandIn; the meeting world
+// defines the same function (a strong definition wins over this weak one) to make its own derived service.
+RQF_API std::shared_ptr<MeetingSessionStandIn> makeMeetingSession(World& world);
+
+class RQF_API DesktopShareStandIn : public RQFSolvane::DesktopShareService {
+public:
+    explicit DesktopShareStandIn(World& world);
+
+    // Answers: "isDesktopShareEnabled", "startDesktopShare", "acceptDSInvitation", "stopDesktopShare",
+    // "declineDSInvitation" (true unless set).
+    void addDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback) override;
+    void removeDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback) override;
+    bool isDesktopShareEnabled(std::string participant) override;
+    bool startDesktopShare(std::string participant) override;
+    bool acceptDSInvitation(std::string invitationKey) override;
+    bool stopDesktopShare() override;
+    void reInviteToDesktopShare() override;
+    void cancelDesktopShare() override;
+    bool declineDSInvitation(std::string invitationKey) override;
+
+    CallbackRegistry<RQFSolvane::DSCallback>& dsCallbacks() { return m_callbacks; }
+
+private:
+    World& m_world;
+    CallbackRegistry<RQFSolvane::DSCallback> m_callbacks;
+};
+
+class RQF_API MeetingAccountServiceStandIn : public RQFSolvane::MeetingAccountService {
+public:
+    explicit MeetingAccountServiceStandIn(World& world);
+
+    // Answers: "isAvailable" (true unless set), "setMeetingAccount" (the success reported, true unless set),
+    // "getLastErrorCode" (0), "isSSOSite" (0).
+    void addMeetingAccountCallback(std::shared_ptr<RQFSolvane::MeetingAccountCallback> callback) override;
+    void removeMeetingAccountCallback(std::shared_ptr<RQFSolvane::MeetingAccountCallback> callback) override;
+    bool isAvailable() override;
+    bool isAccountUsable() override;
+    bool isAccountReady() override;
+    int getMeetingAccountCount() override;
+    std::shared_ptr<RQFSolvane::MeetingAccount> getMeetingAccount(int index) override;
+    std::shared_ptr<RQFSolvane::MeetingAccount> getDefaultMeetingAccount() override;
+    void setMeetingAccount(std::string site, std::string user, std::shared_ptr<rqf::SecureString> password) override;
+    void deleteMeetingAccount(std::string site) override;
+    void setSSOTicket(std::string site, std::string user, std::string ticket, unsigned long ttl) override;
+    int isSSOSite(std::string site) override;
+    void checkSSOSite(std::string site) override;
+    int getLastErrorCode() override;
+    std::string getLastErrorText() override;
+
+    // The text getLastErrorText answers.
+    void lastErrorText(const std::string& text);
+
+    CallbackRegistry<RQFSolvane::MeetingAccountCallback>& accountCallbacks() { return m_callbacks; }
+
+private:
+    std::shared_ptr<RQFSolvane::MeetingAccount> accountAt(int index);
+    World& m_world;
+    CallbackRegistry<RQFSolvane::MeetingAccountCallback> m_callbacks;
+    std::mutex m_mutex;
+    std::string m_lastErrorText;
+    // Accounts handed out stay alive with the service.
+    std::vector<std::shared_ptr<RQFSolvane::MeetingAccount>> m_handedOut;
+};
+
+enum class FeatureSetOutcome { Started, Failed, Pending };
+
+// Feature sets of the system service: a start is answered later through the listener, as the framework does.
+class RQF_API FeatureSetStandIn : public RQFSolvane::FeatureSetManager {
+public:
+    explicit FeatureSetStandIn(World& world);
+
+    void startFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener,
+                          std::shared_ptr<std::vector<unsigned int>> ids) override;
+    void stopFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener,
+                         std::shared_ptr<std::vector<unsigned int>> ids) override;
+
+    // How the next starts end (Started unless set); Pending leaves them unanswered until reportStarted/Failed.
+    void outcome(FeatureSetOutcome outcome);
+    void reportStarted();
+    void reportFailed();
+
+private:
+    World& m_world;
+    std::mutex m_mutex;
+    FeatureSetOutcome m_outcome = FeatureSetOutcome::Started;
+    std::vector<std::pair<std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback>,
+                          std::shared_ptr<std::vector<unsigned int>>>>
+        m_pending;
+};
+
+// A change notifier whose subscriptions a test can fire and expire.
+class RQF_API ChangeNotifierStandIn : public RQFSolvane::ChangeNotifier {
+public:
+    explicit ChangeNotifierStandIn(Dispatcher& dispatcher);
+    std::weak_ptr<RQFSolvane::Subscription> subscribe(std::function<void()> handler) override;
+    void fire();
+    void expire();
+    size_t connectedCount() const;
+
+private:
+    class SubscriptionImpl;
+    Dispatcher& m_dispatcher;
+    std::shared_ptr<CallbackRegistry<SubscriptionImpl>> m_subscriptions;
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<SubscriptionImpl>> m_owned;
+};
+
+// One contact of the store.
+class RQF_API ContactStandIn : public RQFSolvane::Contact, public std::enable_shared_from_this<ContactStandIn> {
+public:
+    ContactStandIn(World& world, const ContactInfo& info);
+
+    std::string getId() override;
+    std::string getDisplayName() override;
+    std::string getSubTitle() override;
+    std::string getUri() override;
+    std::string getImAddress() override;
+    std::shared_ptr<RQFSolvane::Presence> getPresence() override;
+    void addContactPhotoCallback(std::shared_ptr<RQFSolvane::ContactPhotoCallback> callback) override;
+    void removeContactPhotoCallback(std::shared_ptr<RQFSolvane::ContactPhotoCallback> callback) override;
+    void requestPhoto(std::string identifier) override;
+    void refresh() override;
+
+    ContactInfo info() const;
+    void setPresence(bool hasPresence, int state);
+    void setPhoto(const std::string& identifier, std::vector<unsigned char> image);
+    void fireChange();
+    void expireSubscriptions();
+    size_t subscriptionCount() const;
+
+private:
+    class PresenceImpl;
+    World& m_world;
+    mutable std::mutex m_mutex;
+    ContactInfo m_info;
+    std::shared_ptr<PresenceImpl> m_presence;
+    std::shared_ptr<ChangeNotifierStandIn> m_notifier;
+    std::shared_ptr<RQFSolvane::ContactPhoto> m_photo;
+    CallbackRegistry<RQFSolvane::ContactPhotoCallback> m_photoCallbacks;
+};
+
+}  // namespace fw

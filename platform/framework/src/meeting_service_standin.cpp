@@ -1,0 +1,315 @@
+// The meeting service, its desktop-share and meeting-account sub-services, and the feature sets.
+#include "fw/StandIns.h"
+
+namespace fw {
+
+namespace {
+
+class MeetingAccountImpl : public RQFSolvane::MeetingAccount {
+public:
+    explicit MeetingAccountImpl(const MeetingAccountInfo& info) : m_info(info) {}
+    std::string getSiteURL() override { return m_info.siteUrl; }
+    std::string getUserName() override { return m_info.userName; }
+    std::shared_ptr<rqf::SecureString> getPassword() override {
+        return std::make_shared<rqf::SecureString>(m_info.password);
+    }
+    bool isDeletable() override { return m_info.deletable; }
+    bool hasCredentials() override { return m_info.hasCredentials; }
+    int getSSOState() override { return m_info.ssoState; }
+    int getServerType() override { return m_info.serverType; }
+
+private:
+    MeetingAccountInfo m_info;
+};
+
+}  // namespace
+
+// ---- meeting service ----
+
+MeetingServiceStandIn::MeetingServiceStandIn(World& world) : m_world(world), m_tqrCallbacks(world.dispatcher()) {}
+
+bool MeetingServiceStandIn::isTQREnabled() {
+    m_world.calls().record("MeetingService", "isTQREnabled");
+    return m_world.answers().getBool("MeetingService", "isTQREnabled", true);
+}
+
+bool MeetingServiceStandIn::isMeetingServiceEnabled() {
+    m_world.calls().record("MeetingService", "isMeetingServiceEnabled");
+    return m_world.answers().getBool("MeetingService", "isMeetingServiceEnabled", true);
+}
+
+std::shared_ptr<RQFSolvane::MeetingSessionService> MeetingServiceStandIn::getMeetingSessionService() {
+    m_world.calls().record("MeetingService", "getMeetingSessionService");
+    if (!m_world.answers().getBool("MeetingService", "getMeetingSessionService", true))
+        return nullptr;
+    return m_world.m_meetingSession;
+}
+
+std::shared_ptr<RQFSolvane::DesktopShareService> MeetingServiceStandIn::getDesktopShareService() {
+    m_world.calls().record("MeetingService", "getDesktopShareService");
+    if (!m_world.answers().getBool("MeetingService", "getDesktopShareService", true))
+        return nullptr;
+    return m_world.m_desktopShare;
+}
+
+std::shared_ptr<RQFSolvane::MeetingAccountService> MeetingServiceStandIn::getMeetingAccountService() {
+    m_world.calls().record("MeetingService", "getMeetingAccountService");
+    if (!m_world.answers().getBool("MeetingService", "getMeetingAccountService", true))
+        return nullptr;
+    return m_world.m_meetingAccountService;
+}
+
+void MeetingServiceStandIn::addTQRMeetingCallback(std::shared_ptr<RQFSolvane::TQRMeetingCallback> callback) {
+    m_world.calls().record("MeetingService", "addTQRMeetingCallback");
+    m_tqrCallbacks.add(std::move(callback));
+}
+
+void MeetingServiceStandIn::removeTQRMeetingCallback(std::shared_ptr<RQFSolvane::TQRMeetingCallback> callback) {
+    m_world.calls().record("MeetingService", "removeTQRMeetingCallback");
+    m_tqrCallbacks.remove(callback);
+}
+
+void MeetingServiceStandIn::start() { m_world.calls().record("MeetingService", "start"); }
+
+void MeetingServiceStandIn::stop() { m_world.calls().record("MeetingService", "stop"); }
+
+void MeetingServiceStandIn::setCalendarIntegrationType(int type) {
+    m_world.calls().record("MeetingService", "setCalendarIntegrationType", {std::to_string(type)});
+}
+
+// ---- desktop share ----
+
+DesktopShareStandIn::DesktopShareStandIn(World& world) : m_world(world), m_callbacks(world.dispatcher()) {}
+
+void DesktopShareStandIn::addDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback) {
+    m_world.calls().record("DesktopShareService", "addDSCallback");
+    m_callbacks.add(std::move(callback));
+}
+
+void DesktopShareStandIn::removeDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback) {
+    m_world.calls().record("DesktopShareService", "removeDSCallback");
+    m_callbacks.remove(callback);
+}
+
+bool DesktopShareStandIn::isDesktopShareEnabled(std::string participant) {
+    m_world.calls().record("DesktopShareService", "isDesktopShareEnabled", {participant});
+    return m_world.answers().getBool("DesktopShareService", "isDesktopShareEnabled", true);
+}
+
+bool DesktopShareStandIn::startDesktopShare(std::string participant) {
+    m_world.calls().record("DesktopShareService", "startDesktopShare", {participant});
+    return m_world.answers().getBool("DesktopShareService", "startDesktopShare", true);
+}
+
+bool DesktopShareStandIn::acceptDSInvitation(std::string invitationKey) {
+    m_world.calls().record("DesktopShareService", "acceptDSInvitation", {invitationKey});
+    return m_world.answers().getBool("DesktopShareService", "acceptDSInvitation", true);
+}
+
+bool DesktopShareStandIn::stopDesktopShare() {
+    m_world.calls().record("DesktopShareService", "stopDesktopShare");
+    return m_world.answers().getBool("DesktopShareService", "stopDesktopShare", true);
+}
+
+void DesktopShareStandIn::reInviteToDesktopShare() {
+    m_world.calls().record("DesktopShareService", "reInviteToDesktopShare");
+}
+
+void DesktopShareStandIn::cancelDesktopShare() { m_world.calls().record("DesktopShareService", "cancelDesktopShare"); }
+
+bool DesktopShareStandIn::declineDSInvitation(std::string invitationKey) {
+    m_world.calls().record("DesktopShareService", "declineDSInvitation", {invitationKey});
+    return m_world.answers().getBool("DesktopShareService", "declineDSInvitation", true);
+}
+
+// ---- meeting accounts ----
+
+MeetingAccountServiceStandIn::MeetingAccountServiceStandIn(World& world)
+    : m_world(world), m_callbacks(world.dispatcher()) {}
+
+void MeetingAccountServiceStandIn::addMeetingAccountCallback(std::shared_ptr<RQFSolvane::MeetingAccountCallback> callback) {
+    m_world.calls().record("MeetingAccountService", "addMeetingAccountCallback");
+    m_callbacks.add(std::move(callback));
+}
+
+void MeetingAccountServiceStandIn::removeMeetingAccountCallback(
+    std::shared_ptr<RQFSolvane::MeetingAccountCallback> callback) {
+    m_world.calls().record("MeetingAccountService", "removeMeetingAccountCallback");
+    m_callbacks.remove(callback);
+}
+
+bool MeetingAccountServiceStandIn::isAvailable() {
+    m_world.calls().record("MeetingAccountService", "isAvailable");
+    return m_world.answers().getBool("MeetingAccountService", "isAvailable", true);
+}
+
+bool MeetingAccountServiceStandIn::isAccountUsable() {
+    m_world.calls().record("MeetingAccountService", "isAccountUsable");
+    return m_world.meetingAccountUsable();
+}
+
+bool MeetingAccountServiceStandIn::isAccountReady() {
+    m_world.calls().record("MeetingAccountService", "isAccountReady");
+    return m_world.meetingAccountUsable();
+}
+
+int MeetingAccountServiceStandIn::getMeetingAccountCount() {
+    m_world.calls().record("MeetingAccountService", "getMeetingAccountCount");
+    return static_cast<int>(m_world.meetingAccounts().size());
+}
+
+std::shared_ptr<RQFSolvane::MeetingAccount> MeetingAccountServiceStandIn::accountAt(int index) {
+    auto accounts = m_world.meetingAccounts();
+    if (index < 0 || index >= static_cast<int>(accounts.size()))
+        return nullptr;
+    auto account = std::make_shared<MeetingAccountImpl>(accounts[index]);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handedOut.push_back(account);
+    return account;
+}
+
+std::shared_ptr<RQFSolvane::MeetingAccount> MeetingAccountServiceStandIn::getMeetingAccount(int index) {
+    m_world.calls().record("MeetingAccountService", "getMeetingAccount", {std::to_string(index)});
+    return accountAt(index);
+}
+
+std::shared_ptr<RQFSolvane::MeetingAccount> MeetingAccountServiceStandIn::getDefaultMeetingAccount() {
+    m_world.calls().record("MeetingAccountService", "getDefaultMeetingAccount");
+    return accountAt(0);
+}
+
+void MeetingAccountServiceStandIn::setMeetingAccount(std::string site, std::string user,
+                                                     std::shared_ptr<rqf::SecureString> password) {
+    m_world.calls().record("MeetingAccountService", "setMeetingAccount", {site, user, "<secure>"});
+    const bool success = m_world.answers().getBool("MeetingAccountService", "setMeetingAccount", true);
+    std::shared_ptr<RQFSolvane::MeetingAccount> account;
+    if (success) {
+        MeetingAccountInfo info;
+        info.siteUrl = site;
+        info.userName = user;
+        if (password) {
+            rqf::PlainTextBuffer plain;
+            password->GetPlainText(plain);
+            info.password = plain.CStr();
+        }
+        auto accounts = m_world.meetingAccounts();
+        accounts.insert(accounts.begin(), info);
+        m_world.meetingAccounts(accounts);
+        m_world.meetingAccountUsable(true);
+        account = accountAt(0);
+        SecureClearString(info.password);
+    }
+    m_callbacks.deliver([success, site, account](RQFSolvane::MeetingAccountCallback& callback) {
+        callback.onSetMeetingAccount(success, site, account);
+    });
+}
+
+void MeetingAccountServiceStandIn::deleteMeetingAccount(std::string site) {
+    m_world.calls().record("MeetingAccountService", "deleteMeetingAccount", {site});
+    auto accounts = m_world.meetingAccounts();
+    std::erase_if(accounts, [&](const MeetingAccountInfo& a) { return a.siteUrl == site; });
+    m_world.meetingAccounts(accounts);
+    if (accounts.empty())
+        m_world.meetingAccountUsable(false);
+    m_callbacks.deliver([site](RQFSolvane::MeetingAccountCallback& callback) { callback.onDelMeetingAccount(site); });
+}
+
+void MeetingAccountServiceStandIn::setSSOTicket(std::string site, std::string user, std::string, unsigned long ttl) {
+    m_world.calls().record("MeetingAccountService", "setSSOTicket", {site, user, "<secure>", std::to_string(ttl)});
+}
+
+int MeetingAccountServiceStandIn::isSSOSite(std::string site) {
+    m_world.calls().record("MeetingAccountService", "isSSOSite", {site});
+    return static_cast<int>(m_world.answers().getInt("MeetingAccountService", "isSSOSite", 0));
+}
+
+void MeetingAccountServiceStandIn::checkSSOSite(std::string site) {
+    m_world.calls().record("MeetingAccountService", "checkSSOSite", {site});
+    const int state = static_cast<int>(m_world.answers().getInt("MeetingAccountService", "isSSOSite", 0));
+    m_callbacks.deliver([site, state](RQFSolvane::MeetingAccountCallback& callback) { callback.onIsSSOSite(site, state); });
+}
+
+int MeetingAccountServiceStandIn::getLastErrorCode() {
+    m_world.calls().record("MeetingAccountService", "getLastErrorCode");
+    return static_cast<int>(m_world.answers().getInt("MeetingAccountService", "getLastErrorCode", 0));
+}
+
+std::string MeetingAccountServiceStandIn::getLastErrorText() {
+    m_world.calls().record("MeetingAccountService", "getLastErrorText");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastErrorText;
+}
+
+void MeetingAccountServiceStandIn::lastErrorText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastErrorText = text;
+}
+
+// ---- feature sets ----
+
+FeatureSetStandIn::FeatureSetStandIn(World& world) : m_world(world) {}
+
+namespace {
+std::string Ids(const std::shared_ptr<std::vector<unsigned int>>& ids) {
+    std::string text;
+    if (ids)
+        for (size_t i = 0; i < ids->size(); ++i)
+            text += (i ? "," : "") + std::to_string((*ids)[i]);
+    return text;
+}
+}  // namespace
+
+void FeatureSetStandIn::startFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener,
+                                         std::shared_ptr<std::vector<unsigned int>> ids) {
+    m_world.calls().record("FeatureSetManager", "startFeatureSets", {Ids(ids)});
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.emplace_back(listener, ids);
+        if (m_outcome == FeatureSetOutcome::Pending)
+            return;
+    }
+    if (m_outcome == FeatureSetOutcome::Started)
+        reportStarted();
+    else
+        reportFailed();
+}
+
+void FeatureSetStandIn::stopFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener,
+                                        std::shared_ptr<std::vector<unsigned int>> ids) {
+    m_world.calls().record("FeatureSetManager", "stopFeatureSets", {Ids(ids)});
+    if (!listener)
+        return;
+    m_world.dispatcher().post([listener, ids] { listener->OnFeatureSetsStopped(ids); });
+}
+
+void FeatureSetStandIn::outcome(FeatureSetOutcome outcome) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_outcome = outcome;
+}
+
+void FeatureSetStandIn::reportStarted() {
+    decltype(m_pending) pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pending.swap(m_pending);
+    }
+    for (auto& [listener, ids] : pending)
+        if (listener)
+            m_world.dispatcher().post([listener = listener, ids = ids] { listener->OnFeatureSetsStarted(ids); });
+}
+
+void FeatureSetStandIn::reportFailed() {
+    decltype(m_pending) pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pending.swap(m_pending);
+    }
+    for (auto& [listener, ids] : pending)
+        if (listener)
+            m_world.dispatcher().post([listener = listener, ids = ids] {
+                listener->OnFeatureSetsStartFailed(
+                    ids, std::make_shared<std::vector<std::shared_ptr<RQFSolvane::ServiceEvent>>>());
+            });
+}
+
+}  // namespace fw

@@ -1,0 +1,539 @@
+#include "fw/World.h"
+
+#include <algorithm>
+
+#include "fw/StandIns.h"
+#include "fw_utf.h"
+
+namespace fw {
+
+namespace {
+
+using namespace RQFSolvane;
+
+std::string Join(const std::vector<int>& values) {
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i)
+        text += (i ? "," : "") + std::to_string(values[i]);
+    return text;
+}
+
+class ConfigValueImpl : public ConfigValue {
+public:
+    explicit ConfigValueImpl(std::u16string value) : m_value(std::move(value)) {}
+    std::u16string getValue() override { return m_value; }
+
+private:
+    std::u16string m_value;
+};
+
+class ConfigStandIn : public ConfigService {
+public:
+    explicit ConfigStandIn(World& world) : m_world(world) {}
+    std::shared_ptr<ConfigValue> getConfig(std::u16string key) override {
+        m_world.calls().record("ConfigService", "getConfig", {detail::toUtf8(key)});
+        std::u16string value;
+        if (!m_world.config().get(key, value))
+            return nullptr;
+        return std::make_shared<ConfigValueImpl>(value);
+    }
+    bool setConfig(std::u16string key, std::u16string value) override {
+        m_world.calls().record("ConfigService", "setConfig", {detail::toUtf8(key), detail::toUtf8(value)});
+        m_world.config().set(key, value);
+        return true;
+    }
+
+private:
+    World& m_world;
+};
+
+class ClientUserImpl : public ClientUser {
+public:
+    explicit ClientUserImpl(std::string name) : m_name(std::move(name)) {}
+    std::string getUserName() override { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+class ContactServiceStandIn : public ContactService {
+public:
+    explicit ContactServiceStandIn(World& world) : m_world(world) {}
+    std::shared_ptr<ClientUser> getClientUser() override {
+        m_world.calls().record("ContactService", "getClientUser");
+        std::string name = m_world.signedInUser();
+        if (name.empty())
+            return nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_user || m_user->getUserName() != name) {
+            m_user = std::make_shared<ClientUserImpl>(name);
+            m_handedOut.push_back(m_user);
+        }
+        return m_user;
+    }
+    std::shared_ptr<Contact> FindOrCreateContactByUri(std::string uri) override {
+        m_world.calls().record("ContactService", "FindOrCreateContactByUri", {uri});
+        return m_world.contacts().find(uri);
+    }
+    std::shared_ptr<Contact> FindOrCreateContactByEmailAddress(std::string email) override {
+        m_world.calls().record("ContactService", "FindOrCreateContactByEmailAddress", {email});
+        return m_world.contacts().findByEmail(email);
+    }
+
+private:
+    World& m_world;
+    std::mutex m_mutex;
+    std::shared_ptr<ClientUser> m_user;
+    std::vector<std::shared_ptr<ClientUser>> m_handedOut;
+};
+
+class CallAvailabilityImpl : public CallAvailability {
+public:
+    explicit CallAvailabilityImpl(World& world) : m_world(world) {}
+    bool isCallEnabled() override {
+        m_world.calls().record("CallAvailability", "isCallEnabled");
+        return m_world.telephony().callEnabled();
+    }
+
+private:
+    World& m_world;
+};
+
+class TelephonyStandIn : public TelephonyService {
+public:
+    explicit TelephonyStandIn(World& world) : m_world(world), m_availability(std::make_shared<CallAvailabilityImpl>(world)) {}
+    std::shared_ptr<CallAvailability> getCallAvailability() override {
+        m_world.calls().record("TelephonyService", "getCallAvailability");
+        return m_world.telephony().hasAvailability() ? m_availability : nullptr;
+    }
+    bool dial(const rqf::SecureString& number, int kind) override {
+        m_world.calls().record("TelephonyService", "dial", {"<secure>", std::to_string(kind)});
+        m_world.telephony().addDialed({std::make_shared<rqf::SecureString>(number), kind});
+        return true;
+    }
+
+private:
+    World& m_world;
+    std::shared_ptr<CallAvailability> m_availability;
+};
+
+class TelemetryRecordImpl : public TelemetryRecord {
+public:
+    void addNumber(std::string key, int32_t value) override { add("number", std::move(key), std::to_string(value)); }
+    void addString(std::string key, std::string value) override { add("string", std::move(key), std::move(value)); }
+    void addBoolean(std::string key, std::string value) override { add("boolean", std::move(key), std::move(value)); }
+    std::vector<TelemetryField> fields() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fields;
+    }
+
+private:
+    void add(const char* kind, std::string key, std::string value) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fields.push_back({kind, std::move(key), std::move(value)});
+    }
+    std::mutex m_mutex;
+    std::vector<TelemetryField> m_fields;
+};
+
+class TelemetryStandIn : public TelemetryService {
+public:
+    explicit TelemetryStandIn(World& world) : m_world(world) {}
+    std::shared_ptr<TelemetryRecord> createRecord() override {
+        m_world.calls().record("TelemetryService", "createRecord");
+        return std::make_shared<TelemetryRecordImpl>();
+    }
+    void sendRecord(std::shared_ptr<TelemetryRecord> record, std::string eventName) override {
+        m_world.calls().record("TelemetryService", "sendRecord", {eventName});
+        auto* impl = dynamic_cast<TelemetryRecordImpl*>(record.get());
+        if (!impl)
+            return;  // not one of ours: the framework drops it
+        m_world.telemetry().add({std::move(eventName), impl->fields()});
+    }
+
+private:
+    World& m_world;
+};
+
+class PresenceStandIn : public PresenceService {
+public:
+    explicit PresenceStandIn(World& world) : m_world(world) {}
+    bool hasCapability(int capability, std::string address) override {
+        m_world.calls().record("PresenceService", "hasCapability", {std::to_string(capability), address});
+        return m_world.presence().capability(address, capability);
+    }
+    int getContactPolicy(int policy, std::string address) override {
+        m_world.calls().record("PresenceService", "getContactPolicy", {std::to_string(policy), address});
+        return m_world.presence().policy(address, policy);
+    }
+    bool getContactPolicyFlag(std::string address) override {
+        m_world.calls().record("PresenceService", "getContactPolicyFlag", {address});
+        return m_world.presence().policyFlag(address);
+    }
+
+private:
+    World& m_world;
+};
+
+}  // namespace
+
+class AccountImpl : public Account {
+public:
+    explicit AccountImpl(std::string name) : m_name(std::move(name)) {}
+    std::string getUserName() override { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+class SystemStandIn : public SystemService {
+public:
+    explicit SystemStandIn(World& world) : m_world(world) {}
+    std::shared_ptr<FeatureSetManager> getFeatureSetManager() override {
+        m_world.calls().record("SystemService", "getFeatureSetManager");
+        return m_world.m_featureSets;
+    }
+    std::shared_ptr<Account> getAccount(int type) override {
+        m_world.calls().record("SystemService", "getAccount", {std::to_string(type)});
+        std::string name;
+        if (!m_world.findAccount(type, name))
+            return nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto account = std::make_shared<AccountImpl>(name);
+        m_handedOut.push_back(account);
+        return account;
+    }
+
+private:
+    World& m_world;
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<Account>> m_handedOut;
+};
+
+// ---- instant messages (a friend of InstantMessages) ----
+
+class InstantMessageConversationImpl : public InstantMessageConversation {
+public:
+    InstantMessageConversationImpl(int id, int type) : m_id(id), m_type(type) {}
+    std::string getId() override { return std::to_string(m_id); }
+    int getType() override { return m_type; }
+
+private:
+    int m_id;
+    int m_type;
+};
+
+class RestrictedObject : public SolvaneBusinessObject {
+public:
+    explicit RestrictedObject(int id) : m_id(id) {}
+    std::string getId() override { return std::to_string(m_id); }
+
+private:
+    int m_id;
+};
+
+class InstantMessageStandIn : public InstantMessageConversationService {
+public:
+    explicit InstantMessageStandIn(World& world) : m_world(world), m_store(world.instantMessages()) {}
+
+    bool sendInstantMessageCommand(std::string address, int type, std::string payload, std::string htmlBody,
+                                   std::string plainText) override {
+        m_world.calls().record("InstantMessageConversationService", "sendInstantMessageCommand",
+                               {address, std::to_string(type), payload, htmlBody, plainText});
+        std::lock_guard<std::mutex> lock(m_store.m_mutex);
+        m_store.m_sent.push_back({address, type, payload, htmlBody, plainText});
+        return true;
+    }
+    void addInstantMessageCommandReceivedCallback(std::shared_ptr<InstantMessageCommandReceivedCallback> callback,
+                                                  std::shared_ptr<std::vector<int>> types) override {
+        std::vector<int> list = types ? *types : std::vector<int>();
+        m_world.calls().record("InstantMessageConversationService", "addInstantMessageCommandReceivedCallback",
+                               {Join(list)});
+        if (!callback)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_store.m_mutex);
+            auto& entries = m_store.m_types;
+            auto it = std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.first == callback.get(); });
+            if (it == entries.end())
+                entries.emplace_back(callback.get(), list);
+            else
+                it->second = list;
+        }
+        m_store.m_receivers.add(callback);
+    }
+    void removeInstantMessageCommandReceivedCallback(
+        std::shared_ptr<InstantMessageCommandReceivedCallback> callback) override {
+        m_world.calls().record("InstantMessageConversationService", "removeInstantMessageCommandReceivedCallback");
+        m_store.m_receivers.remove(callback);
+        std::lock_guard<std::mutex> lock(m_store.m_mutex);
+        auto& entries = m_store.m_types;
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](auto& e) { return e.first == callback.get(); }),
+                      entries.end());
+    }
+    void openChat(std::string address) override {
+        m_world.calls().record("InstantMessageConversationService", "openChat", {address});
+    }
+    void openConversationBySessionName(std::string sessionName) override {
+        m_world.calls().record("InstantMessageConversationService", "openConversationBySessionName", {sessionName});
+    }
+    std::shared_ptr<InstantMessageConversation> getConversationById(int conversationId) override {
+        m_world.calls().record("InstantMessageConversationService", "getConversationById",
+                               {std::to_string(conversationId)});
+        std::lock_guard<std::mutex> lock(m_store.m_mutex);
+        auto it = m_store.m_conversationTypes.find(conversationId);
+        if (it == m_store.m_conversationTypes.end())
+            return nullptr;
+        return keep(std::make_shared<InstantMessageConversationImpl>(conversationId, it->second));
+    }
+    std::shared_ptr<SolvaneBusinessObject> getRestrictedConversation(int conversationId) override {
+        m_world.calls().record("InstantMessageConversationService", "getRestrictedConversation",
+                               {std::to_string(conversationId)});
+        std::lock_guard<std::mutex> lock(m_store.m_mutex);
+        if (!m_store.m_restrictedConversations.count(conversationId))
+            return nullptr;
+        return keep(std::make_shared<RestrictedObject>(conversationId));
+    }
+    std::shared_ptr<SolvaneBusinessObject> getRestrictedSession(int conversationId) override {
+        m_world.calls().record("InstantMessageConversationService", "getRestrictedSession",
+                               {std::to_string(conversationId)});
+        std::lock_guard<std::mutex> lock(m_store.m_mutex);
+        if (!m_store.m_restrictedSessions.count(conversationId))
+            return nullptr;
+        return keep(std::make_shared<RestrictedObject>(conversationId));
+    }
+
+private:
+    template <class T>
+    std::shared_ptr<T> keep(std::shared_ptr<T> object) {
+        m_handedOut.push_back(object);
+        return object;
+    }
+    World& m_world;
+    InstantMessages& m_store;
+    std::vector<std::shared_ptr<SolvaneBusinessObject>> m_handedOut;
+};
+
+// ---- conversations ----
+
+class PersonalRoomImpl : public PersonalRoomMeeting {
+public:
+    PersonalRoomImpl(World& world, int id, int state)
+        : m_world(world), m_id(id), m_state(state), m_notifier(std::make_shared<ChangeNotifierStandIn>(world.dispatcher())) {}
+    int getState() override { return m_state.load(); }
+    std::shared_ptr<ChangeNotifier> getChangeNotifier() override { return m_notifier; }
+    bool startOrJoin(bool video) override {
+        m_world.calls().record("PersonalRoomMeeting", "startOrJoin", {std::to_string(m_id), video ? "true" : "false"});
+        return true;
+    }
+    void setState(int state) {
+        m_state = state;
+        m_notifier->fire();
+    }
+
+private:
+    World& m_world;
+    int m_id;
+    std::atomic<int> m_state;
+    std::shared_ptr<ChangeNotifierStandIn> m_notifier;
+};
+
+class ConversationImpl : public Conversation {
+public:
+    ConversationImpl(World& world, const ConversationInfo& info) : m_world(world) { update(info); }
+    std::string getId() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_info.identity;
+    }
+    std::shared_ptr<std::vector<std::string>> getCapabilities() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_info.hasCapabilities)
+            return nullptr;
+        return std::make_shared<std::vector<std::string>>(m_info.capabilities);
+    }
+    std::shared_ptr<PersonalRoomMeeting> getPersonalRoomMeeting() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_info.hasPersonalRoom ? m_room : nullptr;
+    }
+    void update(const ConversationInfo& info) {
+        std::shared_ptr<PersonalRoomImpl> room;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_info = info;
+            if (!m_room) {
+                m_room = std::make_shared<PersonalRoomImpl>(m_world, info.id, info.personalRoomState);
+                return;
+            }
+            room = m_room;
+        }
+        if (room->getState() != info.personalRoomState)
+            room->setState(info.personalRoomState);
+    }
+
+private:
+    World& m_world;
+    std::mutex m_mutex;
+    ConversationInfo m_info;
+    std::shared_ptr<PersonalRoomImpl> m_room;
+};
+
+class ConversationStandInService : public ConversationService, public std::enable_shared_from_this<ConversationStandInService> {
+public:
+    explicit ConversationStandInService(World& world) : m_world(world) {}
+    void addObserver(std::weak_ptr<ConversationServiceObserver> observer) override {
+        m_world.calls().record("ConversationService", "addObserver");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_observers.push_back(std::move(observer));
+    }
+    void removeObserver(std::weak_ptr<ConversationServiceObserver> observer) override {
+        m_world.calls().record("ConversationService", "removeObserver");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
+                                         [&](auto& o) { return !o.owner_before(observer) && !observer.owner_before(o); }),
+                          m_observers.end());
+    }
+    std::weak_ptr<Conversation> getConversationById(int conversationId) override {
+        m_world.calls().record("ConversationService", "getConversationById", {std::to_string(conversationId)});
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_conversations.find(conversationId);
+        if (it == m_conversations.end() || !it->second.second)
+            return {};
+        return it->second.first;
+    }
+    void put(const ConversationInfo& info) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_conversations.find(info.id);
+        if (it == m_conversations.end())
+            m_conversations[info.id] = {std::make_shared<ConversationImpl>(m_world, info), true};
+        else {
+            it->second.first->update(info);
+            it->second.second = true;
+        }
+    }
+    // The object stays (callers may hold it); the service no longer finds it.
+    void drop(int id) {
+        std::shared_ptr<ConversationImpl> removed;
+        std::vector<std::weak_ptr<ConversationServiceObserver>> observers;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_conversations.find(id);
+            if (it == m_conversations.end() || !it->second.second)
+                return;
+            it->second.second = false;
+            removed = it->second.first;
+            observers = m_observers;
+        }
+        auto self = shared_from_this();
+        for (auto& weak : observers) {
+            m_world.dispatcher().post([self, weak, removed] {
+                if (!self->stillObserving(weak))
+                    return;
+                if (auto observer = weak.lock())
+                    observer->OnConversationsRemoved(self, std::make_shared<ConversationList>(1, removed));
+            });
+        }
+    }
+
+private:
+    bool stillObserving(const std::weak_ptr<ConversationServiceObserver>& observer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& o : m_observers)
+            if (!o.owner_before(observer) && !observer.owner_before(o))
+                return true;
+        return false;
+    }
+    World& m_world;
+    std::mutex m_mutex;
+    std::vector<std::weak_ptr<ConversationServiceObserver>> m_observers;
+    std::map<int, std::pair<std::shared_ptr<ConversationImpl>, bool>> m_conversations;
+};
+
+// ---- the world ----
+
+World::World() {
+    m_meetingService = std::make_shared<MeetingServiceStandIn>(*this);
+    m_meetingSession = makeMeetingSession(*this);
+    m_desktopShare = std::make_shared<DesktopShareStandIn>(*this);
+    m_meetingAccountService = std::make_shared<MeetingAccountServiceStandIn>(*this);
+    m_featureSets = std::make_shared<FeatureSetStandIn>(*this);
+    m_conversationService = std::make_shared<ConversationStandInService>(*this);
+
+    m_services[ConfigService::typeName()] = std::make_shared<ConfigStandIn>(*this);
+    m_services[ContactService::typeName()] = std::make_shared<ContactServiceStandIn>(*this);
+    m_services[ConversationService::typeName()] = m_conversationService;
+    m_services[MeetingService::typeName()] = m_meetingService;
+    m_services[TelephonyService::typeName()] = std::make_shared<TelephonyStandIn>(*this);
+    m_services[PresenceService::typeName()] = std::make_shared<PresenceStandIn>(*this);
+    m_services[SystemService::typeName()] = std::make_shared<SystemStandIn>(*this);
+    m_services[InstantMessageConversationService::typeName()] = std::make_shared<InstantMessageStandIn>(*this);
+    m_services[TelemetryService::typeName()] = std::make_shared<TelemetryStandIn>(*this);
+    for (auto& [name, service] : m_services)
+        m_serviceFactory.registerService(name, service);
+}
+
+World::~World() = default;
+
+void World::withdrawService(const std::string& typeName) { m_serviceFactory.registerService(typeName, nullptr); }
+
+void World::offerService(const std::string& typeName) {
+    auto it = m_services.find(typeName);
+    if (it != m_services.end())
+        m_serviceFactory.registerService(typeName, it->second);
+}
+
+void World::signedInUser(const std::string& userName) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_userName = userName;
+}
+
+std::string World::signedInUser() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_userName;
+}
+
+void World::account(int type, const std::string& userName) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_accounts[type] = userName;
+}
+
+void World::removeAccount(int type) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_accounts.erase(type);
+}
+
+bool World::findAccount(int type, std::string& userName) const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto it = m_accounts.find(type);
+    if (it == m_accounts.end())
+        return false;
+    userName = it->second;
+    return true;
+}
+
+void World::meetingAccounts(std::vector<MeetingAccountInfo> accounts) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_meetingAccounts = std::move(accounts);
+}
+
+std::vector<MeetingAccountInfo> World::meetingAccounts() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_meetingAccounts;
+}
+
+void World::meetingAccountUsable(bool usable) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_meetingAccountUsable = usable;
+}
+
+bool World::meetingAccountUsable() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_meetingAccountUsable;
+}
+
+void World::conversation(const ConversationInfo& info) {
+    static_cast<ConversationStandInService&>(*m_conversationService).put(info);
+}
+
+void World::removeConversation(int id) { static_cast<ConversationStandInService&>(*m_conversationService).drop(id); }
+
+}  // namespace fw
