@@ -84,6 +84,13 @@ std::string Base64(const std::string& bytes) {
     return out;
 }
 
+}  // namespace
+
+// A personal room's host key travels Base64-encoded.
+std::string RoomHostKey(const Meeting& m) { return m.personalRoom ? Base64(m.hostKey) : m.hostKey; }
+
+namespace {
+
 void Element(std::string& out, const char* name, const std::string& text) {
     out += '<';
     out += name;
@@ -126,8 +133,10 @@ void MeetingElement(std::string& out, const Meeting& m) {
     Element(out, "ResponseStatus", m.response);
     Element(out, "IsVDK", m.personalRoom ? 1 : 0);
     Element(out, "VDKJoinUrl", Base64(m.personalRoomJoinUrl));
-    Element(out, "SipUrl", m.sipUrl);
-    Element(out, "HostKey", m.personalRoom ? Base64(m.hostKey) : m.hostKey);
+    if (!m.roomDataOnRequest) {
+        Element(out, "SipUrl", m.sipUrl);
+        Element(out, "HostKey", RoomHostKey(m));
+    }
     out += "</Meeting>";
 }
 

@@ -37,6 +37,12 @@ private:
     std::string m_detail;
 };
 
+}  // namespace
+
+std::string RoomHostKey(const Meeting& m);
+
+namespace {
+
 void Today(int& year, int& month, int& day) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
@@ -77,7 +83,7 @@ std::string MeetingWorld::personalRoomInfo(const std::string& meetingKeys) const
             out += "<tqr_info><isHost>";
             out += m.isHost ? "true" : "false";
             out += "</isHost><MeetingKey>" + m.meetingKey + "</MeetingKey><SipUrl>" + m.sipUrl +
-                   "</SipUrl><HostKey>" + m.hostKey + "</HostKey></tqr_info>";
+                   "</SipUrl><HostKey>" + RoomHostKey(m) + "</HostKey></tqr_info>";
             break;
         }
     }
