@@ -3,12 +3,8 @@
 
 #include <string>
 
+#include "win32/loader.h"
 #include "win32/types.h"
-
-extern "C" {
-W32_API void SetLastError(DWORD error);
-W32_API DWORD GetLastError();
-}
 
 namespace w32text {
 
