@@ -1,0 +1,207 @@
+#include "host/Runtime.h"
+
+#include <cstdio>
+
+#include <windows.h>
+
+#include "utf.h"
+
+namespace host {
+
+std::string LogLine::textUtf8() const { return utf::toUtf8(text); }
+
+Runtime::Runtime() = default;
+
+Runtime::~Runtime() {
+    for (Provided& p : m_provided)
+        if (p.object)
+            p.object->Release();
+}
+
+HRESULT Runtime::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    m_queries.push_back(riid);
+    if (IsEqualIID(riid, IID_IUnknown)) {
+        *ppv = static_cast<IPluginRuntime*>(this);
+        AddRef();
+        return S_OK;
+    }
+    Provided* p = find(riid);
+    if (!p || p->withheld || !p->object)
+        return E_NOINTERFACE;
+    return p->object->QueryInterface(riid, ppv);
+}
+
+ULONG Runtime::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_lRef)); }
+
+// The host owns the runtime; a count reaching zero is an over-release, and heldReferences() shows it.
+ULONG Runtime::Release() { return static_cast<ULONG>(InterlockedDecrement(&m_lRef)); }
+
+bool Runtime::IsLevelEnabled(int level) {
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    m_levelQueries.push_back(level);
+    return level <= m_maxLevel;
+}
+
+void Runtime::Log(int level, const char* sourceFile, LPCWSTR moduleFileName, int line, const char* function,
+                  LPCWSTR text) {
+    LogLine l;
+    l.level = level;
+    l.sourceFile = sourceFile ? sourceFile : "";
+    l.moduleFileName = utf::fromWide(moduleFileName);
+    l.line = line;
+    l.function = function ? function : "";
+    l.text = utf::fromWide(text);
+
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    l.enabled = level <= m_maxLevel;
+    if (m_logFile.is_open()) {
+        m_logFile << stamp << " [" << level << "] " << l.function << " (" << l.sourceFile << ":" << line << ") "
+                  << utf::toUtf8(l.text) << '\n';
+        m_logFile.flush();
+    }
+    m_lines.push_back(std::move(l));
+}
+
+void Runtime::setLogLevel(int maxLevel) {
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    m_maxLevel = maxLevel;
+}
+
+void Runtime::setLogFile(const std::filesystem::path& path) {
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    if (m_logFile.is_open())
+        m_logFile.close();
+    m_logPath = path;
+    if (path.empty())
+        return;
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    m_logFile.open(path, std::ios::out | std::ios::app);
+}
+
+std::vector<LogLine> Runtime::logLines() const {
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    return m_lines;
+}
+
+bool Runtime::hasLogLine(std::u16string_view text) const {
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    for (const LogLine& l : m_lines)
+        if (l.text.find(text) != std::u16string::npos)
+            return true;
+    return false;
+}
+
+std::vector<int> Runtime::levelQueries() const {
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    return m_levelQueries;
+}
+
+HRESULT Runtime::RegisterDataFolder(LPCWSTR path, LPCWSTR name) {
+    m_dataFolders.push_back({utf::fromWide(path), utf::fromWide(name)});
+    return S_OK;
+}
+
+std::u16string Runtime::GetLanguageName() { return m_language; }
+
+LONG Runtime::GetPluginId() {
+    LONG id = m_nextPluginId++;
+    m_pluginIds.push_back(id);
+    return id;
+}
+
+std::u16string Runtime::GetProductName() { return m_productName; }
+
+void Runtime::setIconResource(std::u16string name, HMODULE module, int resourceId) {
+    for (Icon& i : m_icons)
+        if (i.name == name) {
+            i.module = module;
+            i.resourceId = resourceId;
+            return;
+        }
+    m_icons.push_back({std::move(name), module, resourceId});
+}
+
+HRESULT Runtime::GetIconResource(LPCWSTR name, HMODULE* module, int* resourceId) {
+    std::u16string n = utf::fromWide(name);
+    for (const Icon& i : m_icons)
+        if (i.name == n) {
+            if (module)
+                *module = i.module;
+            if (resourceId)
+                *resourceId = i.resourceId;
+            return S_OK;
+        }
+    if (module)
+        *module = nullptr;
+    if (resourceId)
+        *resourceId = 0;
+    return E_FAIL;
+}
+
+HRESULT Runtime::AddUsageCount(LPCWSTR category, LPCWSTR feature, int count) {
+    m_usageCounts.push_back({utf::fromWide(category), utf::fromWide(feature), count});
+    return S_OK;
+}
+
+Runtime::Provided* Runtime::find(REFIID iid) {
+    for (Provided& p : m_provided)
+        if (IsEqualIID(p.iid, iid))
+            return &p;
+    return nullptr;
+}
+
+void Runtime::provide(REFIID iid, IUnknown* object, std::string name) {
+    if (object)
+        object->AddRef();
+    Provided* p = find(iid);
+    if (!p) {
+        m_provided.push_back({iid, nullptr, {}, false});
+        p = &m_provided.back();
+    }
+    if (p->object)
+        p->object->Release();
+    p->object = object;
+    p->name = std::move(name);
+    p->baseline = 0;
+    if (object) {
+        object->AddRef();
+        p->baseline = static_cast<LONG>(object->Release());
+    }
+}
+
+void Runtime::withhold(REFIID iid, bool withheld) {
+    Provided* p = find(iid);
+    if (!p) {
+        m_provided.push_back({iid, nullptr, {}, false});
+        p = &m_provided.back();
+    }
+    p->withheld = withheld;
+}
+
+std::vector<std::string> Runtime::heldReferences() const {
+    std::vector<std::string> held;
+    if (m_lRef != 1)
+        held.push_back("runtime: " + std::to_string(m_lRef - 1));
+    for (const Provided& p : m_provided) {
+        if (!p.object)
+            continue;
+        p.object->AddRef();
+        LONG count = static_cast<LONG>(p.object->Release());
+        if (count != p.baseline)
+            held.push_back(p.name + ": " + std::to_string(count - p.baseline));
+    }
+    return held;
+}
+
+}  // namespace host
