@@ -73,6 +73,8 @@ private:
 template <class CX>
 class CRefWindow : public CX {
 public:
+    using CX::CX;
+
     volatile LONG m_nRef = 0;
 
     bool ProcessWindowMessage(typename CX::MsgMapWindow window, UINT msg, WPARAM wParam, LPARAM lParam,

@@ -300,6 +300,10 @@ const Picture* FindPicture(int id, HINSTANCE* owner) {
 
 }  // namespace QZ::detail
 
+namespace QZ::detail {
+void DropPictures();
+}
+
 namespace QZ {
 
 using namespace detail;
@@ -315,6 +319,7 @@ void CTklApp::Term() {
     AppState& s = State();
     if (!s.initialized && s.modules.empty()) return;
     s.modules.clear();
+    DropPictures();
     s.initialized = false;
 }
 
@@ -346,7 +351,10 @@ BOOL CTklApp::LoadXml(HINSTANCE module, LPCWSTR layoutName, LPCWSTR language, DW
     return TRUE;
 }
 
-void CTklApp::UnLoadXml(HINSTANCE module) { State().modules.erase(module); }
+void CTklApp::UnLoadXml(HINSTANCE module) {
+    State().modules.erase(module);
+    DropPictures();
+}
 
 std::u16string CTklApp::LoadStringW(HINSTANCE module, UINT id) {
     if (const LocalText* text = FindLocalText(module, static_cast<int>(id)); text && text->hasText) return text->text;

@@ -1,0 +1,90 @@
+// Window library application object: layouts, localized strings and the module's string table.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tkl_fixture.h"
+
+using QZ::CTklApp;
+
+TEST(TklApp, LoadStringPrefersTheLoadedLanguageThenTheStringTable) {
+    tkltest::Load();
+    struct Case {
+        UINT id;
+        std::u16string text;
+    } cases[] = {
+        {500, u"Save & close"},      // localized, URL-escaped
+        {501, u"Table text"},        // localized entry with only a hint: the table's text
+        {502, u"Line\none"},         // table escapes
+        {101, u"Hello & goodbye"},   // an element's localized text is a string too
+        {9999, u""},                 // unknown
+    };
+    for (const Case& c : cases) EXPECT_EQ(CTklApp::LoadStringW(tkltest::Module(), c.id), c.text) << c.id;
+}
+
+TEST(TklApp, WithoutTheLanguageOnlyTheStringTableAnswers) {
+    tkltest::Register();
+    CTklApp::Init(nullptr);
+    ASSERT_TRUE(CTklApp::LoadXml(tkltest::Module(), u"TKLRES.XML", nullptr, 0, nullptr));
+    EXPECT_FALSE(CTklApp::LoadXml(tkltest::Module(), nullptr, u"DE", 0, nullptr));
+    EXPECT_EQ(CTklApp::LoadStringW(tkltest::Module(), 500), u"Save and close (table)");
+    EXPECT_FALSE(CTklApp::LoadXml(tkltest::Module(), u"MISSING.XML", nullptr, 0, nullptr));
+    EXPECT_EQ(CTklApp::LoadStringW(nullptr, 500), u"");
+}
+
+TEST(TklApp, UnloadAndTermDropTheLanguageAndTolerateASecondCall) {
+    tkltest::Load();
+    CTklApp::UnLoadXml(tkltest::Module());
+    EXPECT_EQ(CTklApp::LoadStringW(tkltest::Module(), 500), u"Save and close (table)");
+    EXPECT_EQ(CTklApp::GetPic(900), nullptr);
+    CTklApp::Term();
+    CTklApp::Term();
+    EXPECT_FALSE(CTklApp::IsInitialized());
+}
+
+TEST(TklApp, PicturesGiveSizeAndDrawTheFrameOfTheState) {
+    tkltest::Load();
+    QZ::ITklPic* plain = CTklApp::GetPic(900);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetWidth(), 10);
+    EXPECT_EQ(plain->GetHeight(), 12);
+    QZ::ITklPic* complex = CTklApp::GetPic(910);
+    ASSERT_NE(complex, nullptr);
+    EXPECT_EQ(complex->GetStateCount(), 2);
+    HDC dc = CreateCompatibleDC(nullptr);
+    complex->Draw(dc, RECT{0, 0, 10, 12}, 1);
+    complex->Draw(dc, RECT{0, 0, 10, 12}, 7);  // unknown state: the first frame
+    const auto& drawn = win32::Drawing(dc);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].id, 901);
+    EXPECT_EQ(drawn[0].text, u"two.svg");
+    EXPECT_EQ(drawn[1].id, 900);
+    DeleteDC(dc);
+    EXPECT_EQ(CTklApp::GetPic(12345), nullptr);
+}
+
+// The module's own layout resource parses and holds the tab's layouts and pictures.
+TEST(TklApp, TheModulesLayoutResourceLoads) {
+    std::string root = std::string(KELVO_SAMPLES_DIR) + "/../plugin/resources/";
+    auto read = [&](const std::string& name) {
+        std::ifstream in(root + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    static const std::string layout = read("TKLRES.XML");
+    static const std::string strings = read("TKLRES_EN.XML");
+    ASSERT_FALSE(layout.empty());
+    static const W32EmbeddedResource entries[] = {
+        {"TKLXML", "TKLRES.XML", reinterpret_cast<const unsigned char*>(layout.data()), layout.size()},
+        {"TKLXML", "TKLRES_EN", reinterpret_cast<const unsigned char*>(strings.data()), strings.size()},
+    };
+    HMODULE module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e580000));
+    W32RegisterModuleResources(module, entries, 2);
+    ASSERT_TRUE(CTklApp::LoadXml(module, u"TKLRES.XML", nullptr, 0, nullptr));
+    ASSERT_TRUE(CTklApp::LoadXml(module, nullptr, u"EN", 0, nullptr));
+    EXPECT_EQ(CTklApp::LoadStringW(module, 60111), u"Meet Now");
+    ASSERT_NE(CTklApp::GetPic(50360), nullptr);
+    EXPECT_EQ(CTklApp::GetPic(50360)->GetStateCount(), 5);
+}

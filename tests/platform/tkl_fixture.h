@@ -1,0 +1,67 @@
+// A module of its own for the window library's tests: a small layout, localized strings and a string table,
+// registered with libwin32 under a made-up module handle.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tkl/TklApp.h"
+
+namespace tkltest {
+
+inline HMODULE Module() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e570000)); }
+
+inline const char kLayout[] = R"(<?xml version="1.0"?>
+<tklres>
+  <pic id="900" file="one.svg" w="10" h="12"/>
+  <pic id="901" file="two.svg" w="10" h="12"/>
+  <pic id="910" states="900,901"/>
+  <layout id="100" caption="Test%20dialog" size="200,100" style="popup" font="Segoe UI:9">
+    <element kind="static" id="101" rect="10,10,110,30" text="Hello %26 welcome"/>
+    <element kind="button" id="102" rect="120,60,190,90" text="OK"/>
+    <element kind="edit" id="103" rect="10,40,110,60"/>
+    <element kind="password" id="104" rect="10,70,110,90"/>
+    <element kind="check" id="105" rect="120,10,190,30"/>
+    <element kind="tkl.animate" id="106" rect="120,35,144,59" pic="900" visible="0"/>
+    <element kind="container" id="107" rect="0,0,200,100">
+      <element kind="hyperlink" id="108" rect="5,5,60,20" text="%3cA>Settings%3c/A>" link="settings"/>
+    </element>
+  </layout>
+  <layout id="200" size="300,200" style="child" bkcolor="#FFFFFF">
+    <element kind="window" id="201" rect="0,0,150,100">
+      <element kind="static" id="202" rect="10,10,50,30"/>
+    </element>
+  </layout>
+</tklres>
+)";
+
+inline const char kStrings[] = R"(<?xml version="1.0"?>
+<strings lang="EN">
+  <string id="101" text="Hello %26 goodbye" hint="A greeting"/>
+  <string id="500" text="Save %26 close"/>
+  <string id="501" hint="only a hint"/>
+</strings>
+)";
+
+inline const char kTable[] = "500\tSave and close (table)\n501\tTable text\n502\tLine\\none\n";
+
+inline void Register() {
+    static const W32EmbeddedResource entries[] = {
+        {"TKLXML", "TKLRES.XML", reinterpret_cast<const unsigned char*>(kLayout), sizeof(kLayout) - 1},
+        {"TKLXML", "TKLRES_EN", reinterpret_cast<const unsigned char*>(kStrings), sizeof(kStrings) - 1},
+        {"STRINGTABLE", "#1", reinterpret_cast<const unsigned char*>(kTable), sizeof(kTable) - 1},
+    };
+    W32RegisterModuleResources(Module(), entries, 3);
+}
+
+// Registers and loads the layout and the English strings.
+inline void Load() {
+    Register();
+    QZ::CTklApp::Init(nullptr);
+    QZ::CTklApp::LoadXml(Module(), u"TKLRES.XML", nullptr, 0, nullptr);
+    QZ::CTklApp::LoadXml(Module(), nullptr, u"EN", 0, nullptr);
+}
+
+}  // namespace tkltest
