@@ -3,16 +3,9 @@
 #include "FeatureSetLifecycleListener.h"
 #include "MeetingObserver.h"
 #include "MeetingServiceCallback.h"
-#include "RQFSolvane/ServiceFactory.h"
+#include "SolvaneServices.h"
 
 namespace {
-
-template <class T>
-std::shared_ptr<T> LookUpService(RQFSolvane::ServiceFactory* factory) {
-    std::shared_ptr<RQFSolvane::SolvaneService> service;
-    factory->getService(service, T::typeName());
-    return std::dynamic_pointer_cast<T>(service);
-}
 
 std::shared_ptr<std::vector<unsigned int>> MeetingsFeatureSetIds() {
     return std::make_shared<std::vector<unsigned int>>(1, CMeetingService::kMeetingsFeatureSet);
@@ -35,7 +28,7 @@ void CMeetingService::RemoveObserver(IServiceObserver* observer) {
 }
 
 std::shared_ptr<RQFSolvane::FeatureSetManager> CMeetingService::GetFeatureSetManager() {
-    auto system = LookUpService<RQFSolvane::SystemService>(m_pServiceFactory);
+    auto system = getService<RQFSolvane::SystemService>(m_pServiceFactory);
     if (!system)
         return nullptr;
     return system->getFeatureSetManager();
@@ -77,7 +70,7 @@ void CMeetingService::SetCallback(CMeetingServiceCallback* master) {
     m_meetingCallback.reset(master->Clone());
     std::shared_ptr<CMeetingServiceCallback> accountClone(master->Clone());
     m_meetingAccountCallback = accountClone;
-    auto meetingService = LookUpService<RQFSolvane::MeetingService>(m_pServiceFactory);
+    auto meetingService = getService<RQFSolvane::MeetingService>(m_pServiceFactory);
     if (!meetingService)
         return;
     if (auto sessions = meetingService->getMeetingSessionService())
@@ -94,7 +87,7 @@ void CMeetingService::RemoveCallbacks() {
 
 // An empty pointer (after a sign-out) is handed to the removal as it is and changes nothing.
 void CMeetingService::UnregisterCallbacks() {
-    auto meetingService = LookUpService<RQFSolvane::MeetingService>(m_pServiceFactory);
+    auto meetingService = getService<RQFSolvane::MeetingService>(m_pServiceFactory);
     if (meetingService) {
         if (auto sessions = meetingService->getMeetingSessionService())
             sessions->removeMeetingCallback(m_meetingCallback);

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "InstantMessageMgr.h"
 #include "MeetingMgr.h"
 #include "RQFSolvane/MeetingService.h"
-#include "RQFSolvane/ServiceFactory.h"
+#include "SolvaneServices.h"
 
 WPARAM MakeSelectNextEventId(const std::u16string& eventId) {
     auto* copy = new WCHAR[eventId.size() + 1];
@@ -184,13 +185,13 @@ void CMeetingSink::OnServiceReady() {
     m_ready = true;
     // Neither the sink nor the model keeps a reference: the framework's own keeps the service alive.
     if (m_pServiceFactory) {
-        std::shared_ptr<RQFSolvane::SolvaneService> service;
-        m_pServiceFactory->getService(service, RQFSolvane::MeetingService::typeName());
-        auto meetingService = std::dynamic_pointer_cast<RQFSolvane::MeetingService>(service);
+        auto meetingService = getService<RQFSolvane::MeetingService>(m_pServiceFactory);
         CMeetingMgr::GetInstance()->SetMeetingService(meetingService.get());
     }
     PostToWindows(WM_MEETING_SERVICE_READY);
     PostToWindows(WM_MEETING_DAY_CHANGED);
+    // Fetching the instant-message service registers the command receiver as well.
+    CInstantMessageMgr::GetInstance()->GetInstantMessageService();
 }
 
 // Helpers
