@@ -1,4 +1,5 @@
 // The meeting-list and meeting-detail readers on arbitrary text.
+// fuzz-sources: plugin/MeetingTab/MeetingMgr.cpp plugin/MeetingTab/MeetingInfo.cpp
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
