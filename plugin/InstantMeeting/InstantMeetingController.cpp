@@ -1,5 +1,11 @@
 #include "InstantMeetingController.h"
 
+#include "BindingLog.h"
+
+// The dialogs, toolbar buttons and telemetry these events drive come with the controller itself; until then each
+// event is traced.
+#define INSTANT_LOG(text) BindingLog(3, __FILE__, __LINE__, __FUNCTION__, std::string(text))
+
 CInstantMeetingController* CInstantMeetingController::GetInstance() {
     static CInstantMeetingController* s_instance = nullptr;
     if (!s_instance)
@@ -13,20 +19,42 @@ void CInstantMeetingController::loggedOut() {}
 
 bool CInstantMeetingController::isPChatMeetingEnabled() { return true; }
 
-void CInstantMeetingController::onShowMeetingWaitDialog() {}
+void CInstantMeetingController::onShowMeetingWaitDialog() {
+    INSTANT_LOG("CInstantMeetingController::onShowMeetingWaitDialog");
+}
 
-void CInstantMeetingController::onHideMeetingWaitDialog() {}
+void CInstantMeetingController::onHideMeetingWaitDialog() {
+    INSTANT_LOG("CInstantMeetingController::onHideMeetingWaitDialog");
+}
 
-void CInstantMeetingController::onShowMeetingErrorDialog(int32_t) {}
+void CInstantMeetingController::onShowMeetingErrorDialog(int32_t value) {
+    INSTANT_LOG("CInstantMeetingController::onShowMeetingErrorDialog " + std::to_string(value));
+}
 
-void CInstantMeetingController::onMeetingStarted(const std::string&, const std::string&, bool) {}
+void CInstantMeetingController::onMeetingStarted(const std::string& meetingKey, const std::string& sessionName,
+                                                 bool isHost) {
+    INSTANT_LOG("CInstantMeetingController::onMeetingStarted " + meetingKey + " " + sessionName + " " +
+                std::to_string(isHost));
+}
 
-void CInstantMeetingController::onMeetingError(const std::string&, int32_t) {}
+void CInstantMeetingController::onMeetingError(const std::string& sessionName, int32_t code) {
+    INSTANT_LOG("CInstantMeetingController::onMeetingError " + sessionName + " " + std::to_string(code));
+}
 
-void CInstantMeetingController::onMeetingEnded(const std::string&, const std::string&, bool) {}
+void CInstantMeetingController::onMeetingEnded(const std::string& meetingKey, const std::string& sessionName,
+                                               bool flag) {
+    INSTANT_LOG("CInstantMeetingController::onMeetingEnded " + meetingKey + " " + sessionName + " " +
+                std::to_string(flag));
+}
 
-void CInstantMeetingController::onMeetingInvitationReceived(const std::string&) {}
+void CInstantMeetingController::onMeetingInvitationReceived(const std::string& sessionName) {
+    INSTANT_LOG("CInstantMeetingController::onMeetingInvitationReceived " + sessionName);
+}
 
-void CInstantMeetingController::onMeetingInvitationCanceled(const std::string&) {}
+void CInstantMeetingController::onMeetingInvitationCanceled(const std::string& sessionName) {
+    INSTANT_LOG("CInstantMeetingController::onMeetingInvitationCanceled " + sessionName);
+}
 
-void CInstantMeetingController::onMeetingDeclined(const std::string&, const std::string&) {}
+void CInstantMeetingController::onMeetingDeclined(const std::string& sessionName, const std::string& buddy) {
+    INSTANT_LOG("CInstantMeetingController::onMeetingDeclined " + sessionName + " " + buddy);
+}

@@ -1,5 +1,10 @@
 #include "MeetingAccountController.h"
 
+#include "BindingLog.h"
+#include "StringHelper.h"
+
+#define ACCOUNT_LOG(level, text) BindingLog((level), __FILE__, __LINE__, __FUNCTION__, std::string(text))
+
 CMeetingAccountController* CMeetingAccountController::GetInstance() {
     static CMeetingAccountController* s_instance = nullptr;
     if (!s_instance)
@@ -7,7 +12,7 @@ CMeetingAccountController* CMeetingAccountController::GetInstance() {
     return s_instance;
 }
 
-void CMeetingAccountController::Initialize() {}
+void CMeetingAccountController::Initialize() { ACCOUNT_LOG(5, "Meeting Account Controller has be initialize."); }
 
 void CMeetingAccountController::InitMeetingAccountService() {}
 
@@ -15,10 +20,21 @@ void CMeetingAccountController::loggedIn() {}
 
 void CMeetingAccountController::loggedOut() {}
 
-void CMeetingAccountController::OnSetMeetingAccount(bool, std::string, std::shared_ptr<RQFSolvane::MeetingAccount>) {}
+// The account dialog and the options page take these answers; until they exist the answer is only traced.
+void CMeetingAccountController::OnSetMeetingAccount(bool success, std::string text,
+                                                    std::shared_ptr<RQFSolvane::MeetingAccount> account) {
+    ACCOUNT_LOG(3, "CMeetingAccountController::OnSetMeetingAccount success: " + std::to_string(success) +
+                       " site: " + text + " account: " + (account ? "1" : "0"));
+}
 
-void CMeetingAccountController::OnIsSSOSite(std::string, int) {}
+void CMeetingAccountController::OnIsSSOSite(std::string site, int state) {
+    ACCOUNT_LOG(3, "CMeetingAccountController::OnIsSSOSite site: " + site + " state: " + std::to_string(state));
+}
 
-void CMeetingAccountController::OnDelMeetingAccount(std::string) {}
+void CMeetingAccountController::OnDelMeetingAccount(std::string site) {
+    ACCOUNT_LOG(3, "CMeetingAccountController::OnDelMeetingAccount site: " + site);
+}
 
-void CMeetingAccountController::SignInBySSO(std::u16string) {}
+void CMeetingAccountController::SignInBySSO(std::u16string siteUrl) {
+    ACCOUNT_LOG(3, "CMeetingAccountController::SignInBySSO site: " + WStringToString(siteUrl));
+}
