@@ -29,6 +29,9 @@ inline const char kLayout[] = R"(<?xml version="1.0"?>
       <element kind="hyperlink" id="108" rect="5,5,60,20" text="%3cA>Settings%3c/A>" link="settings"/>
     </element>
   </layout>
+  <layout id="600" size="300,400" style="popup">
+    <element kind="tkl.tree" id="601" rect="0,0,300,400"/>
+  </layout>
   <layout id="200" size="300,200" style="child" bkcolor="#FFFFFF">
     <element kind="window" id="201" rect="0,0,150,100">
       <element kind="static" id="202" rect="10,10,50,30"/>

@@ -14,5 +14,8 @@ CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool
 // Drops the window from the modal-dialog map when its window goes.
 void ForgetModal(HWND hwnd);
 void SetMouseDownHit(CTklWin* win, HANDLE item, POINT pt);
+// The tree control: hit information before the chain sees a button press, and its own message processing.
+void TreePreDispatch(CTklWin* win, UINT msg, LPARAM lParam);
+LRESULT TreeProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 
 }  // namespace QZ::detail

@@ -146,6 +146,7 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam);
 
 LRESULT Dispatch(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
     ++TklWinAccess::Depth(win);
+    detail::TreePreDispatch(win, msg, lParam);
     t_frames.push_back(Frame{win, msg, false});
     LRESULT result = 0;
     bool handled = false;
@@ -526,6 +527,11 @@ void RescaleChildren(CTklWin* win) {
 LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = win->GetHWND();
     const std::string& kind = win->GetKind();
+    if (kind == "tkl.tree") {
+        bool handled = false;
+        LRESULT r = detail::TreeProcess(win, msg, wParam, lParam, handled);
+        if (handled) return r;
+    }
     switch (msg) {
         case WM_PAINT: {
             PAINTSTRUCT ps{};

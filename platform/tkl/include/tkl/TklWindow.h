@@ -21,6 +21,7 @@ class SecureString;
 #define TKLM_TREE_DRAWITEM 0x8168   // lParam TklTreeDrawRecord*
 #define TKLM_TREE_DRAG_FIRST 0x8172
 #define TKLM_TREE_DRAG_LAST 0x8175
+#define TKLM_TREE_SUBITEMCLICK 0x8170  // posted to the tree: wParam the clicked sub-item's id
 #define TKLM_GETHOSTWINDOW 0x0467   // the search placeholder: the HWND that hosts the search control
 
 namespace QZ {

@@ -1,0 +1,6 @@
+// The window library.
+#pragma once
+
+#include "tkl/TklApp.h"
+#include "tkl/TklTree.h"
+#include "tkl/TklWindow.h"

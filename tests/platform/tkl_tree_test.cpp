@@ -1,0 +1,115 @@
+// The tree control: rows and sub-items drawn through the draw-item message, clicks and their notification.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "tkl/TklTree.h"
+#include "tkl_fixture.h"
+#include "win32/testing.h"
+
+namespace {
+
+struct Counted : QZ::CViewItem {
+    static inline int alive = 0;
+    Counted(QZ::CTklWin* w) : QZ::CViewItem(w, nullptr) { ++alive; }
+    ~Counted() override { --alive; }
+};
+
+struct Parent : QZ::CMessageChainT<HWND> {
+    std::vector<std::string> events;
+    QZ::CTKLTreeView* tree = nullptr;
+    bool ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM l, LRESULT& r, DWORD id) override {
+        if (msg == WM_COMMAND && LOWORD(w) == 601) {
+            auto* click = reinterpret_cast<QZ::TklSubItemClick*>(l);
+            events.push_back("click " + std::to_string(click->subItemId) + " code " + std::to_string(click->code) +
+                             (tree->GetSelectedItem().IsEmpty() ? " unselected" : " selected"));
+            return true;
+        }
+        return NextProcessWindowMessage(msg, w, l, r, id);
+    }
+};
+
+struct Tree : ::testing::Test {
+    Parent parent;
+    HWND dialog = nullptr;
+    QZ::CTKLTreeView tree;
+    void SetUp() override {
+        tkltest::Load();
+        QZ::CTklWindowHelper::CreateDlg(static_cast<QZ::TklWinHandle*>(nullptr), &dialog, u"", &parent,
+                                        tkltest::Module(), 600, nullptr, 0, 0);
+        ASSERT_TRUE(tree.SubclassWindow(QZ::CTklWin::FromHWND(dialog)->GetDlgItem(601)));
+        parent.tree = &tree;
+    }
+    // A row of height h with a 40x20 sub-item placed 10 from the row's right edge.
+    QZ::CTVItem AddRow(const std::u16string& text, int h, int subId) {
+        auto* row = new Counted(tree.GetTklWin());
+        auto* sub = new QZ::CViewSubItem(tree.GetTklWin(), subId);
+        sub->SetText(text);
+        sub->SetBounds(10, 5, 40, 20, QZ::TKL_ALIGN_RIGHT, QZ::TKL_ALIGN_TOP);
+        row->AddSubItem(sub);
+        QZ::CTVItem item = tree.InsertItem(text, QZ::CTVItem(), row);
+        item.SetHeight(h);
+        return item;
+    }
+};
+
+}  // namespace
+
+TEST_F(Tree, RowsStackAndDrawTheirSubItemsAligned) {
+    QZ::CTVItem a = AddRow(u"A", 50, 7);
+    QZ::CTVItem b = AddRow(u"B", 30, 8);
+    EXPECT_EQ(tree.GetCount(), 2);
+    EXPECT_EQ(a.GetLevel(), 1);
+    EXPECT_EQ(SendMessageW(tree.GetHWND(), TVM_GETNEXTITEM, TVGN_ROOT, 0),
+              reinterpret_cast<LRESULT>(tree.GetRoot().GetHandle()));
+    EXPECT_EQ(b.GetItemRect().top, 50);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(tree.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+    std::vector<RECT> texts;
+    for (const auto& r : win32::Drawing(dc)) {
+        if (r.kind == win32::DrawRecord::Text) texts.push_back(r.layout);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].left, 300 - 10 - 40);
+    EXPECT_EQ(texts[0].top, 5);
+    EXPECT_EQ(texts[1].top, 55);
+    DeleteDC(dc);
+}
+
+TEST_F(Tree, AClickOnASubItemSelectsTheRowAndThenTellsTheParent) {
+    AddRow(u"A", 50, 7);
+    QZ::CTVItem b = AddRow(u"B", 50, 8);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(tree.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);  // rows learn their rectangles
+    DeleteDC(dc);
+
+    SendMessageW(tree.GetHWND(), WM_LBUTTONDOWN, 0, MAKELPARAM(270, 60));  // on B's sub-item
+    EXPECT_EQ(tree.GetSelectedItem(), b);
+    EXPECT_TRUE(b.GetState() & TVIS_SELECTED);
+    win32::PumpUntilIdle();
+    EXPECT_EQ(parent.events, std::vector<std::string>{"click 8 code -2 selected"});
+
+    HANDLE item = nullptr;
+    POINT pt{};
+    ASSERT_TRUE(tree.GetMouseDownHitInfo(&item, &pt));
+    EXPECT_EQ(item, b.GetHandle());
+    EXPECT_EQ(pt.y, 60);
+
+    SendMessageW(tree.GetHWND(), WM_LBUTTONDOWN, 0, MAKELPARAM(10, 300));  // empty space: nothing selected
+    EXPECT_TRUE(tree.GetSelectedItem().IsEmpty());
+}
+
+TEST_F(Tree, ResetContentAndDestructionDeleteTheRows) {
+    AddRow(u"A", 20, 1);
+    AddRow(u"B", 20, 2);
+    EXPECT_EQ(Counted::alive, 2);
+    tree.ResetContent();
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(tree.GetCount(), 0);
+    QZ::CTVItem c = AddRow(u"C", 20, 3);
+    DestroyWindow(dialog);
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_TRUE(c.IsEmpty());
+    EXPECT_FALSE(tree.IsValid());
+}
