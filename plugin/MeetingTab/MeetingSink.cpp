@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ContactMgr.h"
 #include "InstantMessageMgr.h"
 #include "MeetingMgr.h"
 #include "RQFSolvane/MeetingService.h"
@@ -190,6 +191,9 @@ void CMeetingSink::OnServiceReady() {
     }
     PostToWindows(WM_MEETING_SERVICE_READY);
     PostToWindows(WM_MEETING_DAY_CHANGED);
+    CContactMgr* contacts = CContactMgr::GetInstance();
+    contacts->GetContactService();
+    contacts->SetContactObserver(static_cast<IContactObserver*>(this));
     // Fetching the instant-message service registers the command receiver as well.
     CInstantMessageMgr::GetInstance()->GetInstantMessageService();
 }
