@@ -8,7 +8,6 @@
 #define VARCMP_GT 2
 #define VARCMP_NULL 3
 
-#define NORM_IGNORECASE_BSTR 0x00000001
 
 extern "C" {
 // Null on allocation failure. SysAllocString(nullptr) is null; SysAllocStringLen(nullptr, n) leaves n units
@@ -23,6 +22,6 @@ W32_API UINT SysStringLen(BSTR bstr);
 W32_API UINT SysStringByteLen(BSTR bstr);
 
 // Compares the full lengths (embedded NULs included), by UTF-16 unit; null and empty are equal.
-// flags NORM_IGNORECASE (1) compares case-insensitively.
+// flags NORM_IGNORECASE (1) compares by simple case mapping.
 W32_API HRESULT VarBstrCmp(BSTR left, BSTR right, LCID locale, ULONG flags);
 }
