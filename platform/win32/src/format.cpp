@@ -1,6 +1,7 @@
 // Wide printf with the Windows C run-time's conventions (%s wide, %S narrow, %I64d, %ld 32-bit).
 // Numbers are written by the narrow C formatter in the "C" locale's shape and widened; strings and
 // characters are padded here, counting UTF-16 units.
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,12 @@ struct Spec {
     Size size = Size::Default;
     bool leftAlign = false;
 };
+
+// Each flag once, so a rebuilt narrow format stays short.
+void AddFlag(Spec& spec, char flag) {
+    if (spec.flags.find(flag) == std::string::npos)
+        spec.flags += flag;
+}
 
 void Pad(std::u16string& out, const std::u16string& body, const Spec& spec, bool zeroPad = false) {
     size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
@@ -45,15 +52,15 @@ void AppendAscii(std::u16string& out, const char* s, size_t n) {
 // A number through the narrow formatter: rebuilds "%<flags><width>.<precision><conv>" for one value.
 template <typename T>
 bool AppendNumber(std::u16string& out, const Spec& spec, const char* lengthModifier, char conv, T value) {
-    std::string f = "%" + spec.flags;
+    char f[64];
+    int at = std::snprintf(f, sizeof f, "%%%s", spec.flags.c_str());
     if (spec.width >= 0)
-        f += std::to_string(spec.width);
+        at += std::snprintf(f + at, sizeof f - static_cast<size_t>(at), "%d", spec.width);
     if (spec.precision >= 0)
-        f += "." + std::to_string(spec.precision);
-    f += lengthModifier;
-    f += conv;
+        at += std::snprintf(f + at, sizeof f - static_cast<size_t>(at), ".%d", spec.precision);
+    std::snprintf(f + at, sizeof f - static_cast<size_t>(at), "%s%c", lengthModifier, conv);
     char small[128];
-    int n = std::snprintf(small, sizeof small, f.c_str(), value);
+    int n = std::snprintf(small, sizeof small, f, value);
     if (n < 0)
         return false;
     std::string text;
@@ -61,7 +68,7 @@ bool AppendNumber(std::u16string& out, const Spec& spec, const char* lengthModif
         text.assign(small, static_cast<size_t>(n));
     } else {
         text.resize(static_cast<size_t>(n) + 1);
-        std::snprintf(text.data(), text.size(), f.c_str(), value);
+        std::snprintf(text.data(), text.size(), f, value);
         text.resize(static_cast<size_t>(n));
     }
     // Whatever the process locale, the decimal point is '.'.
@@ -92,9 +99,9 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
         for (;; ++p) {
             if (*p == u'-') {
                 spec.leftAlign = true;
-                spec.flags += '-';
+                AddFlag(spec, '-');
             } else if (*p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') {
-                spec.flags += static_cast<char>(*p);
+                AddFlag(spec, static_cast<char>(*p));
             } else {
                 break;
             }
@@ -103,9 +110,11 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
             spec.width = va_arg(args, int);
             if (spec.width < 0) {
                 spec.leftAlign = true;
-                spec.flags += '-';
-                spec.width = -spec.width;
+                AddFlag(spec, '-');
+                spec.width = spec.width == INT_MIN ? INT_MAX : -spec.width;
             }
+            if (spec.width > 1000000)
+                return false;
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9') {
@@ -120,6 +129,10 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
             spec.precision = 0;
             if (*p == u'*') {
                 spec.precision = va_arg(args, int);
+                if (spec.precision < 0)
+                    spec.precision = -1;  // a negative precision counts as none
+                if (spec.precision > 1000000)
+                    return false;
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9') {
