@@ -152,6 +152,7 @@ TEST(WidePrintf, ConversionsFollowTheWindowsRunTime) {
         {Format(u"%f %.2f %e %g", 1.5, 2.346, 1000.0, 0.25), u"1.500000 2.35 1.000000e+03 0.25"},
         {Format(u"%*d|%-*d|%.*s", 4, 7, 3, 8, 2, u"xyz"), u"   7|8  |xy"},
         {Format(u"%#x %#o", 255, 8), u"0xff 010"},
+        {Format(u"%.*s|%--++--++5d|%*d", -1, u"xyz", 3, -3, 1), u"xyz|+3   |1  "},
         {Format(u"100%% %s", static_cast<const WCHAR*>(nullptr)), u"100% (null)"},
         {Format(u"%hs", static_cast<const char*>(nullptr)), u"(null)"},
     };
@@ -183,6 +184,7 @@ TEST(WidePrintf, CountedBufferSemantics) {
     int n = 0;
     EXPECT_LT(_snwprintf(buf, 8, u"a%n", &n), 0);
     EXPECT_LT(_snwprintf(buf, 8, u"%k", 1), 0);
+    EXPECT_LT(_snwprintf(buf, 8, u"%*d", 2000000000, 1), 0);
 }
 
 }  // namespace
