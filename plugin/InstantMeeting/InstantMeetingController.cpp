@@ -19,6 +19,16 @@ void CInstantMeetingController::loggedOut() {}
 
 bool CInstantMeetingController::isPChatMeetingEnabled() { return true; }
 
+void CInstantMeetingController::onToolbarCreated(LONG, KelvoSelectionContextPtr, BSTR) {}
+
+void CInstantMeetingController::onToolbarDestroyed(LONG) {}
+
+void CInstantMeetingController::onToolbarUpdated(LONG, BSTR, KelvoSelectionContextPtr, KelvoSelectionContextPtr) {}
+
+void CInstantMeetingController::onToolbarCommandExecuted(LONG, KelvoSelectionContextPtr, GUID) {}
+
+void CInstantMeetingController::Notify(bool) {}
+
 void CInstantMeetingController::onShowMeetingWaitDialog() {
     INSTANT_LOG("CInstantMeetingController::onShowMeetingWaitDialog");
 }

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "IInstantMeetingObserver.h"
+#include "KelvoPluginInterfaces.h"
+#include "MeetingPluginDlgMgr.h"
+#include "win32/types.h"
 
 struct IPluginRuntime;
 struct IKelvoToolbar;
@@ -13,13 +16,23 @@ namespace RQFSolvane {
 class ServiceFactory;
 }
 
-class CInstantMeetingController : public IInstantMeetingObserver {
+class CInstantMeetingController : public IInstantMeetingObserver, public IMeetingPluginUINotic {
 public:
     static CInstantMeetingController* GetInstance();
 
     void loggedIn();
     void loggedOut();
     bool isPChatMeetingEnabled();
+
+    // The host's toolbar events, handed on by the plug-in object before the screen-sharing controller's.
+    void onToolbarCreated(LONG toolbarId, KelvoSelectionContextPtr context, BSTR toolbarName);
+    void onToolbarDestroyed(LONG toolbarId);
+    void onToolbarUpdated(LONG toolbarId, BSTR toolbarName, KelvoSelectionContextPtr contextA,
+                          KelvoSelectionContextPtr contextB);
+    void onToolbarCommandExecuted(LONG commandId, KelvoSelectionContextPtr context, GUID value);
+
+    // IMeetingPluginUINotic
+    void Notify(bool started) override;
 
     // IInstantMeetingObserver
     void onShowMeetingWaitDialog() override;
@@ -40,5 +53,5 @@ public:
 
 private:
     CInstantMeetingController() = default;
-    ~CInstantMeetingController() = default;
+    ~CInstantMeetingController() override = default;
 };
