@@ -169,15 +169,8 @@ protected:
         return out;
     }
 
-    // Runs framework deliveries and the loop until nothing is left.
-    void pump() {
-        for (int round = 0; round < 100; ++round) {
-            int ran = world.dispatcher().runPending();
-            ran += win32::PumpUntilIdle();
-            if (ran == 0)
-                return;
-        }
-    }
+    // Runs the loop until nothing is left; framework deliveries come through it too.
+    void pump() { win32::PumpUntilIdle(); }
 
     // Sign-in as the plug-in object does it.
     void signIn() {
