@@ -7,7 +7,8 @@
 
 #include "win32/types.h"
 
-typedef INT_PTR (*FARPROC)();
+// The generic function type, so that casting it to the real signature draws no warning.
+typedef void (*FARPROC)();
 
 #ifndef ERROR_SUCCESS
 #define ERROR_SUCCESS 0L
