@@ -31,7 +31,6 @@ int main(int argc, char** argv) {
 
     if (FAILED(client.load(modulePath))) {
         std::printf("kelvo-host: the plug-in could not be created from %s\n", modulePath.c_str());
-        client.unload();
         return 1;
     }
     std::printf("kelvo-host: plug-in object created\n");

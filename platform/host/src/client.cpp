@@ -26,7 +26,7 @@ std::filesystem::path defaultLogFile() {
     std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
     if (ec)
         dir = "/tmp";
-    return dir / ("kelvo-host-" + std::to_string(::getpid())) / "host.log";
+    return dir / "kelvo-host" / ("host-" + std::to_string(::getpid()) + ".log");
 }
 
 }  // namespace
