@@ -1,7 +1,5 @@
 #include "kelvoutils/HideWnd.h"
 
-#include <memory>
-
 #include "MeetingObserver.h"
 
 namespace {
@@ -34,6 +32,9 @@ void CHideWnd::DestroyWindow() {
     if (m_hWnd && IsWindow(m_hWnd))
         ::DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
+    // The messages that would have run them went with the window.
+    std::lock_guard<std::mutex> lock(m_pendingLock);
+    m_pending.clear();
 }
 
 void CHideWnd::RegisterObserver(IMeetingObserver* observer) { m_pObserver = observer; }
@@ -43,19 +44,28 @@ void CHideWnd::UnregisterObserver() { m_pObserver = nullptr; }
 bool CHideWnd::PostObserverCall(std::function<void(IMeetingObserver&)> call) {
     if (!m_hWnd || !call)
         return false;
-    auto* pending = new ObserverCall(std::move(call));
-    if (PostMessageW(m_hWnd, kObserverCallMessage, 0, reinterpret_cast<LPARAM>(pending)))
+    std::lock_guard<std::mutex> lock(m_pendingLock);
+    m_pending.push_back(std::move(call));
+    if (PostMessageW(m_hWnd, kObserverCallMessage, 0, 0))
         return true;
-    delete pending;
+    m_pending.pop_back();
     return false;
 }
 
 LRESULT CALLBACK CHideWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kObserverCallMessage) {
-        std::unique_ptr<ObserverCall> call(reinterpret_cast<ObserverCall*>(lParam));
+        CHideWnd* self = GetInstance();
+        ObserverCall call;
+        {
+            std::lock_guard<std::mutex> lock(self->m_pendingLock);
+            if (self->m_pending.empty())
+                return 0;
+            call = std::move(self->m_pending.front());
+            self->m_pending.pop_front();
+        }
         // The observer is read when the call runs: one unregistered meanwhile is not called.
-        if (IMeetingObserver* observer = GetInstance()->m_pObserver)
-            (*call)(*observer);
+        if (IMeetingObserver* observer = self->m_pObserver)
+            call(*observer);
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

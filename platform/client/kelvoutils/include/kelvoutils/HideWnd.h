@@ -1,7 +1,9 @@
 // The host's hidden window that delivers meeting-observer calls to the Meetings tab on the user-interface thread.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <mutex>
 
 #include <windows.h>
 
@@ -33,4 +35,7 @@ private:
 
     HWND m_hWnd = nullptr;
     IMeetingObserver* m_pObserver = nullptr;
+    // Calls waiting for the window's thread; one posted message each.
+    std::mutex m_pendingLock;
+    std::deque<std::function<void(IMeetingObserver&)>> m_pending;
 };
