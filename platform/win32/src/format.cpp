@@ -14,7 +14,7 @@ namespace {
 
 enum class Size { Default, Char, Short, Long32, Long64, LongDouble, Wide };
 
-struct Spec {
+struct Field {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -23,19 +23,19 @@ struct Spec {
 };
 
 // Each flag once, so a rebuilt narrow format stays short.
-void AddFlag(Spec& spec, char flag) {
-    if (spec.flags.find(flag) == std::string::npos)
-        spec.flags += flag;
+void AddFlag(Field& field, char flag) {
+    if (field.flags.find(flag) == std::string::npos)
+        field.flags += flag;
 }
 
-void Pad(std::u16string& out, const std::u16string& body, const Spec& spec, bool zeroPad = false) {
-    size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void Pad(std::u16string& out, const std::u16string& body, const Field& field, bool zeroPad = false) {
+    size_t width = field.width > 0 ? static_cast<size_t>(field.width) : 0;
     if (body.size() >= width) {
         out += body;
         return;
     }
     size_t fill = width - body.size();
-    if (spec.leftAlign) {
+    if (field.leftAlign) {
         out += body;
         out.append(fill, u' ');
     } else {
@@ -51,13 +51,13 @@ void AppendAscii(std::u16string& out, const char* s, size_t n) {
 
 // A number through the narrow formatter: rebuilds "%<flags><width>.<precision><conv>" for one value.
 template <typename T>
-bool AppendNumber(std::u16string& out, const Spec& spec, const char* lengthModifier, char conv, T value) {
+bool AppendNumber(std::u16string& out, const Field& field, const char* lengthModifier, char conv, T value) {
     char f[64];
-    int at = std::snprintf(f, sizeof f, "%%%s", spec.flags.c_str());
-    if (spec.width >= 0)
-        at += std::snprintf(f + at, sizeof f - static_cast<size_t>(at), "%d", spec.width);
-    if (spec.precision >= 0)
-        at += std::snprintf(f + at, sizeof f - static_cast<size_t>(at), ".%d", spec.precision);
+    int at = std::snprintf(f, sizeof f, "%%%s", field.flags.c_str());
+    if (field.width >= 0)
+        at += std::snprintf(f + at, sizeof f - static_cast<size_t>(at), "%d", field.width);
+    if (field.precision >= 0)
+        at += std::snprintf(f + at, sizeof f - static_cast<size_t>(at), ".%d", field.precision);
     std::snprintf(f + at, sizeof f - static_cast<size_t>(at), "%s%c", lengthModifier, conv);
     char small[128];
     int n = std::snprintf(small, sizeof small, f, value);
@@ -95,49 +95,49 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
             ++p;
             continue;
         }
-        Spec spec;
+        Field field;
         for (;; ++p) {
             if (*p == u'-') {
-                spec.leftAlign = true;
-                AddFlag(spec, '-');
+                field.leftAlign = true;
+                AddFlag(field, '-');
             } else if (*p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') {
-                AddFlag(spec, static_cast<char>(*p));
+                AddFlag(field, static_cast<char>(*p));
             } else {
                 break;
             }
         }
         if (*p == u'*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.leftAlign = true;
-                AddFlag(spec, '-');
-                spec.width = spec.width == INT_MIN ? INT_MAX : -spec.width;
+            field.width = va_arg(args, int);
+            if (field.width < 0) {
+                field.leftAlign = true;
+                AddFlag(field, '-');
+                field.width = field.width == INT_MIN ? INT_MAX : -field.width;
             }
-            if (spec.width > 1000000)
+            if (field.width > 1000000)
                 return false;
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9') {
-                spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (*p - u'0');
-                if (spec.width > 1000000)
+                field.width = (field.width < 0 ? 0 : field.width) * 10 + (*p - u'0');
+                if (field.width > 1000000)
                     return false;
                 ++p;
             }
         }
         if (*p == u'.') {
             ++p;
-            spec.precision = 0;
+            field.precision = 0;
             if (*p == u'*') {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0)
-                    spec.precision = -1;  // a negative precision counts as none
-                if (spec.precision > 1000000)
+                field.precision = va_arg(args, int);
+                if (field.precision < 0)
+                    field.precision = -1;  // a negative precision counts as none
+                if (field.precision > 1000000)
                     return false;
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9') {
-                    spec.precision = spec.precision * 10 + (*p - u'0');
-                    if (spec.precision > 1000000)
+                    field.precision = field.precision * 10 + (*p - u'0');
+                    if (field.precision > 1000000)
                         return false;
                     ++p;
                 }
@@ -145,28 +145,28 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
         }
         // Size prefixes of the Windows run-time: h, hh, l (32-bit), ll, w, L, I, I32, I64, z, t, j.
         if (p[0] == u'h' && p[1] == u'h') {
-            spec.size = Size::Char;
+            field.size = Size::Char;
             p += 2;
         } else if (*p == u'h') {
-            spec.size = Size::Short;
+            field.size = Size::Short;
             ++p;
         } else if (p[0] == u'l' && p[1] == u'l') {
-            spec.size = Size::Long64;
+            field.size = Size::Long64;
             p += 2;
         } else if (*p == u'l' || *p == u'w') {
-            spec.size = *p == u'w' ? Size::Wide : Size::Long32;
+            field.size = *p == u'w' ? Size::Wide : Size::Long32;
             ++p;
         } else if (*p == u'L') {
-            spec.size = Size::LongDouble;
+            field.size = Size::LongDouble;
             ++p;
         } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
-            spec.size = Size::Long64;
+            field.size = Size::Long64;
             p += 3;
         } else if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2') {
-            spec.size = Size::Long32;
+            field.size = Size::Long32;
             p += 3;
         } else if (*p == u'I' || *p == u'z' || *p == u't' || *p == u'j') {
-            spec.size = Size::Long64;
+            field.size = Size::Long64;
             ++p;
         }
         const WCHAR conv = *p;
@@ -176,15 +176,15 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
         switch (conv) {
             case u'd':
             case u'i': {
-                if (spec.size == Size::Long64) {
-                    AppendNumber(out, spec, "ll", 'd', va_arg(args, long long));
+                if (field.size == Size::Long64) {
+                    AppendNumber(out, field, "ll", 'd', va_arg(args, long long));
                 } else {
                     int v = va_arg(args, int);
-                    if (spec.size == Size::Short)
+                    if (field.size == Size::Short)
                         v = static_cast<short>(v);
-                    else if (spec.size == Size::Char)
+                    else if (field.size == Size::Char)
                         v = static_cast<signed char>(v);
-                    AppendNumber(out, spec, "", 'd', v);
+                    AppendNumber(out, field, "", 'd', v);
                 }
                 break;
             }
@@ -193,15 +193,15 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
             case u'x':
             case u'X': {
                 const char c = static_cast<char>(conv);
-                if (spec.size == Size::Long64) {
-                    AppendNumber(out, spec, "ll", c, va_arg(args, unsigned long long));
+                if (field.size == Size::Long64) {
+                    AppendNumber(out, field, "ll", c, va_arg(args, unsigned long long));
                 } else {
                     unsigned v = va_arg(args, unsigned);
-                    if (spec.size == Size::Short)
+                    if (field.size == Size::Short)
                         v = static_cast<unsigned short>(v);
-                    else if (spec.size == Size::Char)
+                    else if (field.size == Size::Char)
                         v = static_cast<unsigned char>(v);
-                    AppendNumber(out, spec, "", c, v);
+                    AppendNumber(out, field, "", c, v);
                 }
                 break;
             }
@@ -214,10 +214,10 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
             case u'a':
             case u'A': {
                 const char c = static_cast<char>(conv);
-                if (spec.size == Size::LongDouble)
-                    AppendNumber(out, spec, "L", c, va_arg(args, long double));
+                if (field.size == Size::LongDouble)
+                    AppendNumber(out, field, "L", c, va_arg(args, long double));
                 else
-                    AppendNumber(out, spec, "", c, va_arg(args, double));
+                    AppendNumber(out, field, "", c, va_arg(args, double));
                 break;
             }
             case u'p': {
@@ -228,13 +228,13 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
                                           reinterpret_cast<uintptr_t>(va_arg(args, void*))));
                 std::u16string body;
                 AppendAscii(body, digits, static_cast<size_t>(n));
-                Pad(out, body, spec);
+                Pad(out, body, field);
                 break;
             }
             case u'c':
             case u'C': {
-                bool narrow = spec.size == Size::Short || (conv == u'C' && spec.size != Size::Long32 &&
-                                                           spec.size != Size::Wide);
+                bool narrow = field.size == Size::Short || (conv == u'C' && field.size != Size::Long32 &&
+                                                           field.size != Size::Wide);
                 int v = va_arg(args, int);
                 std::u16string body;
                 if (narrow) {
@@ -243,20 +243,20 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
                 } else {
                     body += static_cast<char16_t>(v);
                 }
-                Pad(out, body, spec);
+                Pad(out, body, field);
                 break;
             }
             case u's':
             case u'S': {
-                bool narrow = spec.size == Size::Short ||
-                              (conv == u'S' && spec.size != Size::Long32 && spec.size != Size::Wide);
+                bool narrow = field.size == Size::Short ||
+                              (conv == u'S' && field.size != Size::Long32 && field.size != Size::Wide);
                 std::u16string body;
                 if (narrow) {
                     const char* s = va_arg(args, const char*);
                     if (!s)
                         s = "(null)";
                     size_t n = 0;
-                    while ((spec.precision < 0 || n < static_cast<size_t>(spec.precision)) && s[n])
+                    while ((field.precision < 0 || n < static_cast<size_t>(field.precision)) && s[n])
                         ++n;
                     w32text::DecodeUtf8(reinterpret_cast<const unsigned char*>(s), n, body);
                 } else {
@@ -264,11 +264,11 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
                     if (!s)
                         s = u"(null)";
                     size_t n = 0;
-                    while ((spec.precision < 0 || n < static_cast<size_t>(spec.precision)) && s[n])
+                    while ((field.precision < 0 || n < static_cast<size_t>(field.precision)) && s[n])
                         ++n;
                     body.assign(s, n);
                 }
-                Pad(out, body, spec);
+                Pad(out, body, field);
                 break;
             }
             default:
