@@ -361,6 +361,7 @@ TEST_F(WindowTest, DpiIs96UntilATestSetsItAndTheWindowHearsOfTheChange) {
         return false;
     };
     win32::SetWindowDpi(p, 192);
+    win32::SetWindowDpi(p, 192);  // no change, no message
     auto log = win32::MessageLog(p);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].msg, static_cast<UINT>(WM_DPICHANGED));

@@ -923,7 +923,7 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
 
 namespace win32 {
 
-void SetWindowDpi(HWND hwnd, UINT dpi) {
+void SetWindowDpi(HWND hwnd, UINT dpi, bool notify) {
     if (dpi == 0) return;
     RECT suggested{};
     UINT old;
@@ -938,7 +938,9 @@ void SetWindowDpi(HWND hwnd, UINT dpi) {
                 break;
             }
         }
+        if (old == dpi) return;  // only a change is announced
         w->dpi = dpi;
+        if (!notify) return;
         POINT o = ScreenOrigin_L(w);
         auto scale = [&](LONG v) {
             long long n = static_cast<long long>(v) * dpi;

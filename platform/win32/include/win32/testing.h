@@ -53,9 +53,10 @@ W32_API int PumpUntilIdle();
 // Every live window, in creation order.
 W32_API std::vector<HWND> LiveWindows();
 
-// Sets the window's DPI and sends it WM_DPICHANGED (wParam = MAKEWPARAM(dpi, dpi), lParam = the suggested
-// window rectangle, scaled from the current one about its top-left corner).
-W32_API void SetWindowDpi(HWND hwnd, UINT dpi);
+// Sets the window's DPI and, when that changes it, sends WM_DPICHANGED (wParam = MAKEWPARAM(dpi, dpi), lParam =
+// the suggested window rectangle, scaled from the current one about its top-left corner). notify false only
+// records the new value.
+W32_API void SetWindowDpi(HWND hwnd, UINT dpi, bool notify = true);
 
 // Key state answered by GetKeyState/GetAsyncKeyState.
 W32_API void SetKeyState(int virtualKey, bool down);
