@@ -1,8 +1,7 @@
 // Window library application object: layouts, localized strings and the module's string table.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "tkl_fixture.h"
 
@@ -26,6 +25,7 @@ TEST(TklApp, LoadStringPrefersTheLoadedLanguageThenTheStringTable) {
 TEST(TklApp, WithoutTheLanguageOnlyTheStringTableAnswers) {
     tkltest::Register();
     CTklApp::Init(nullptr);
+    CTklApp::UnLoadXml(tkltest::Module());
     ASSERT_TRUE(CTklApp::LoadXml(tkltest::Module(), u"TKLRES.XML", nullptr, 0, nullptr));
     EXPECT_FALSE(CTklApp::LoadXml(tkltest::Module(), nullptr, u"DE", 0, nullptr));
     EXPECT_EQ(CTklApp::LoadStringW(tkltest::Module(), 500), u"Save and close (table)");
@@ -64,27 +64,17 @@ TEST(TklApp, PicturesGiveSizeAndDrawTheFrameOfTheState) {
     EXPECT_EQ(CTklApp::GetPic(12345), nullptr);
 }
 
-// The module's own layout resource parses and holds the tab's layouts and pictures.
+// The layout resource embedded in the built module parses and holds the tab's layouts and pictures.
 TEST(TklApp, TheModulesLayoutResourceLoads) {
-    std::string root = std::string(KELVO_SAMPLES_DIR) + "/../plugin/resources/";
-    auto read = [&](const std::string& name) {
-        std::ifstream in(root + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    static const std::string layout = read("TKLRES.XML");
-    static const std::string strings = read("TKLRES_EN.XML");
-    ASSERT_FALSE(layout.empty());
-    static const W32EmbeddedResource entries[] = {
-        {"TKLXML", "TKLRES.XML", reinterpret_cast<const unsigned char*>(layout.data()), layout.size()},
-        {"TKLXML", "TKLRES_EN", reinterpret_cast<const unsigned char*>(strings.data()), strings.size()},
-    };
-    HMODULE module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7e580000));
-    W32RegisterModuleResources(module, entries, 2);
+    const std::string path = KELVO_MODULE_PATH;
+    HMODULE module = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
+    ASSERT_NE(module, nullptr);
+    CTklApp::Init(nullptr);
     ASSERT_TRUE(CTklApp::LoadXml(module, u"TKLRES.XML", nullptr, 0, nullptr));
     ASSERT_TRUE(CTklApp::LoadXml(module, nullptr, u"EN", 0, nullptr));
     EXPECT_EQ(CTklApp::LoadStringW(module, 60111), u"Meet Now");
     ASSERT_NE(CTklApp::GetPic(50360), nullptr);
     EXPECT_EQ(CTklApp::GetPic(50360)->GetStateCount(), 5);
+    CTklApp::UnLoadXml(module);
+    FreeLibrary(module);
 }

@@ -40,6 +40,9 @@ struct Tree : ::testing::Test {
         ASSERT_TRUE(tree.SubclassWindow(QZ::CTklWin::FromHWND(dialog)->GetDlgItem(601)));
         parent.tree = &tree;
     }
+    void TearDown() override {
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+    }
     // A row of height h with a 40x20 sub-item placed 10 from the row's right edge.
     QZ::CTVItem AddRow(const std::u16string& text, int h, int subId) {
         auto* row = new Counted(tree.GetTklWin());

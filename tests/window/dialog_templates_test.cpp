@@ -8,7 +8,10 @@ using wintest::Log;
 
 namespace {
 struct Templates : ::testing::Test {
-    void SetUp() override { wintest::Load(); }
+    void SetUp() override {
+        wintest::Load();
+        Log() = {};
+    }
     CMeetingPluginDialogMgr& Mgr() { return *CMeetingPluginDialogMgr::GetInstance(); }
 };
 }  // namespace
@@ -25,8 +28,9 @@ TEST_F(Templates, ARegisteredDialogLeavesTheManagerAtDestroyAndIsDeletedAfterIts
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_TRUE(Mgr().Dialogs().empty());
     EXPECT_EQ(Log().alive, 0);
-    // WM_DESTROY and WM_NCDESTROY ran on a live object (the click's dispatch holds a reference as well).
-    EXPECT_EQ(Log().events, (std::vector<std::string>{"destroy warn ref 3", "ncdestroy warn ref 3", "deleted warn"}));
+    // WM_DESTROY and WM_NCDESTROY ran on a live object: the click's WM_COMMAND dispatch holds a reference, the
+    // window's own one is given back at WM_DESTROY, and the object goes when the WM_COMMAND dispatch ends.
+    EXPECT_EQ(Log().events, (std::vector<std::string>{"destroy warn ref 3", "ncdestroy warn ref 2", "deleted warn"}));
 }
 
 TEST_F(Templates, WmCloseDestroysAndTheObjectGoesAfterWmNcDestroy) {
@@ -34,7 +38,18 @@ TEST_F(Templates, WmCloseDestroysAndTheObjectGoesAfterWmNcDestroy) {
     HWND hwnd = dlg->m_hWnd;
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(hwnd));
-    EXPECT_EQ(Log().events, (std::vector<std::string>{"destroy error ref 2", "ncdestroy error ref 2", "deleted error"}));
+    // The default processing of WM_CLOSE destroys the window inside the WM_CLOSE dispatch.
+    EXPECT_EQ(Log().events, (std::vector<std::string>{"destroy error ref 3", "ncdestroy error ref 2", "deleted error"}));
+    EXPECT_EQ(Log().alive, 0);
+}
+
+TEST_F(Templates, ClosedFromOutsideAnyDispatchTheObjectGoesAtTheEndOfWmNcDestroy) {
+    auto* dlg = CTestDlg::Open(4, "mgr");
+    HWND hwnd = dlg->m_hWnd;
+    dlg->Close();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(Mgr().Dialogs().empty());
+    EXPECT_EQ(Log().events, (std::vector<std::string>{"destroy mgr ref 2", "ncdestroy mgr ref 1", "deleted mgr"}));
 }
 
 TEST_F(Templates, ClosingTwiceOrThroughTheManagerDestroysOnce) {
@@ -77,7 +92,7 @@ TEST_F(Templates, DpiChangeCallsOnDpiChangedOnceAfterTheChainOnlyWhenTheValueCha
         bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& r, DWORD id) override {
             if (msg == WM_DPICHANGED || msg == WM_TKL_DPICHANGED) {
                 Log().events.push_back("chain");
-                win32::SetWindowDpi(hwnd, 144);  // the DPI changes while the chain processes the message
+                win32::SetWindowDpi(hwnd, 144, false);  // the DPI changes while the chain processes the message
             }
             return NextProcessWindowMessage(msg, w, l, r, id);
         }
@@ -117,18 +132,24 @@ TEST_F(Templates, AViewIgnoresMessagesOnceItsWindowIsGoneAndCanBeCreatedAgain) {
               nullptr);
     QZ::CTklWin* parentWin = QZ::CTklWin::FromHWND(parent);
     wintest::CTestView view;
+    // The view template's own answer, under the view's map.
+    auto templateHandles = [&view](UINT msg) {
+        LRESULT r = 0;
+        return view.meeting_plugin::CViewItem<wintest::CTestView>::ProcessWindowMessage(nullptr, msg, 0, 0, r, 0);
+    };
     EXPECT_FALSE(view.Create(parentWin, 9999));  // not in the layouts: no window, nothing handled
-    LRESULT r = 0;
-    EXPECT_FALSE(view.ProcessWindowMessage(nullptr, WM_USER + 7, 0, 0, r, 0));
+    EXPECT_FALSE(templateHandles(WM_USER + 8));
 
     ASSERT_TRUE(view.Create(parentWin, 401));
     HWND first = view.GetHWND();
     EXPECT_EQ(SendMessageW(first, WM_USER + 7, 0, 0), 42);
     EXPECT_NE(view.GetDlgItem(402), nullptr);
+    EXPECT_TRUE(templateHandles(WM_USER + 8));  // with a window: down the chain to the library
     DestroyWindow(first);
     EXPECT_FALSE(view.IsValid());
     EXPECT_FALSE(view.IsAttached());
-    EXPECT_FALSE(view.ProcessWindowMessage(nullptr, WM_USER + 7, 0, 0, r, 0));
+    EXPECT_FALSE(templateHandles(WM_USER + 8));
+    EXPECT_EQ(SendMessageW(first, WM_USER + 7, 0, 0), 0);
 
     ASSERT_TRUE(view.Create(parentWin, 401));
     EXPECT_EQ(SendMessageW(view.GetHWND(), WM_USER + 7, 0, 0), 42);
