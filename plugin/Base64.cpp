@@ -60,8 +60,8 @@ struct MakeAtStart {
 Base64Encoding::Base64Encoding() { BuildTable(m_table, kStandardAlphabet, '='); }
 
 const Base64Encoding& Base64Encoding::Instance() {
-    static const Base64Encoding* instance = new Base64Encoding();
-    return *instance;
+    static const Base64Encoding instance;
+    return instance;
 }
 
 const char* Base64Encoding::getAlphabet() const { return kStandardAlphabet; }
@@ -73,8 +73,8 @@ bool Base64Encoding::isPaddingEscaped() const { return false; }
 Base64urlEncoding::Base64urlEncoding() { BuildTable(m_table, kUrlAlphabet, '='); }
 
 const Base64urlEncoding& Base64urlEncoding::Instance() {
-    static const Base64urlEncoding* instance = new Base64urlEncoding();
-    return *instance;
+    static const Base64urlEncoding instance;
+    return instance;
 }
 
 const char* Base64urlEncoding::getAlphabet() const { return kUrlAlphabet; }
