@@ -29,6 +29,15 @@ struct Parent : QZ::CMessageChainT<HWND> {
     }
 };
 
+// A link under the tree view: the keys that reach it.
+struct Recorder : QZ::CMessageChainT<QZ::CTklWin*> {
+    std::vector<WPARAM> keys;
+    bool ProcessWindowMessage(QZ::CTklWin*, UINT msg, WPARAM w, LPARAM l, LRESULT& r, DWORD id) override {
+        if (msg == WM_KEYDOWN) keys.push_back(w);
+        return NextProcessWindowMessage(msg, w, l, r, id);
+    }
+};
+
 struct Tree : ::testing::Test {
     Parent parent;
     HWND dialog = nullptr;
@@ -115,4 +124,67 @@ TEST_F(Tree, ResetContentAndDestructionDeleteTheRows) {
     EXPECT_EQ(Counted::alive, 0);
     EXPECT_TRUE(c.IsEmpty());
     EXPECT_FALSE(tree.IsValid());
+}
+
+TEST_F(Tree, ArrowHomeAndEndMoveTheSelectionAmongTheRows) {
+    struct Seen : QZ::CTKLTreeView {
+        std::vector<HANDLE> changes;
+        void OnSelChanged(QZ::CTVItem item) override { changes.push_back(item.GetHandle()); }
+    };
+    // A tree view of its own, so that its selection handler is the one the tree calls.
+    tree.Detach();
+    Seen view;
+    ASSERT_TRUE(view.SubclassWindow(QZ::CTklWin::FromHWND(dialog)->GetDlgItem(601)));
+    HWND h = view.GetHWND();
+    QZ::CTVItem rows[3] = {view.InsertItem(u"A"), view.InsertItem(u"B"), view.InsertItem(u"C")};
+    struct Case {
+        UINT key;
+        int selected;  // index into rows
+    } cases[] = {
+        {VK_DOWN, 0},  // nothing selected: the first row
+        {VK_DOWN, 1}, {VK_DOWN, 2},
+        {VK_DOWN, 2},  // stays at the last
+        {VK_UP, 1},    {VK_HOME, 0},
+        {VK_UP, 0},    // stays at the first
+        {VK_END, 2},
+    };
+    for (const Case& c : cases) {
+        SendMessageW(h, WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(view.GetSelectedItem(), rows[c.selected]) << c.key;
+    }
+    // Only real moves announce a change: Down at the last and Up at the first do not.
+    EXPECT_EQ(view.changes.size(), 6u);
+
+    // Other keys go on down the chain.
+    Recorder below;
+    view.Detach();
+    QZ::CTklWindow(view.GetTklWin()).SubclassWindow(&below);
+    view.CTklWindow::SubclassWindow(&view);
+    SendMessageW(h, WM_KEYDOWN, VK_TAB, 0);
+    SendMessageW(h, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(below.keys, std::vector<WPARAM>{VK_TAB});
+}
+
+TEST_F(Tree, DeletedItemsAreAnnouncedWhileTheirRowsStillLive) {
+    struct Seen : QZ::CTKLTreeView {
+        std::vector<std::u16string> deleted;
+        int aliveAtDeletion = -1;
+        void OnItemDeleted(QZ::CTVItem item) override {
+            deleted.push_back(item.GetText());
+            aliveAtDeletion = Counted::alive;
+        }
+    };
+    tree.Detach();
+    Seen view;
+    ASSERT_TRUE(view.SubclassWindow(QZ::CTklWin::FromHWND(dialog)->GetDlgItem(601)));
+    QZ::CTVItem a = view.InsertItem(u"A", QZ::CTVItem(), new Counted(view.GetTklWin()));
+    view.InsertItem(u"A1", a);
+    view.InsertItem(u"B", QZ::CTVItem(), new Counted(view.GetTklWin()));
+    view.DeleteItem(a);
+    EXPECT_EQ(view.deleted, (std::vector<std::u16string>{u"A1", u"A"}));  // children first
+    EXPECT_EQ(view.aliveAtDeletion, 2);
+    EXPECT_EQ(Counted::alive, 1);
+    view.ResetContent();
+    EXPECT_EQ(view.deleted.back(), u"B");
+    EXPECT_EQ(Counted::alive, 0);
 }

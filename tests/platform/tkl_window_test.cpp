@@ -253,3 +253,28 @@ TEST_F(TklWindows, NestedModalDialogsEndInnermostFirst) {
     EXPECT_EQ(CTklWindowHelper::DoDialogBox(outerHwnd, nullptr, 1), 8);
     EXPECT_EQ(innerResult, 7);
 }
+
+TEST_F(TklWindows, ALinkShowsTheHandOverItsClientAreaWhileEnabled) {
+    Recorder<HWND> dlg;
+    HWND hwnd = nullptr;
+    Create(&dlg, &hwnd);
+    CTklWin* link = CTklWin::FromHWND(hwnd)->GetDlgItem(108);
+    ASSERT_NE(link, nullptr);
+    HWND h = link->GetHWND();
+    auto setCursor = [h](WORD hit) {
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        return SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(hit, WM_MOUSEMOVE));
+    };
+    EXPECT_TRUE(setCursor(HTCLIENT));
+    EXPECT_EQ(win32::CurrentCursorId(), 32649);
+    setCursor(0);  // off the client area: not the link's
+    EXPECT_EQ(win32::CurrentCursorId(), 32512);
+    link->EnableWindow(FALSE);
+    setCursor(HTCLIENT);
+    EXPECT_EQ(win32::CurrentCursorId(), 32512);
+    // Other controls leave the cursor to the window manager.
+    HWND text = CTklWin::FromHWND(hwnd)->GetDlgItem(101)->GetHWND();
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    SendMessageW(text, WM_SETCURSOR, reinterpret_cast<WPARAM>(text), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(win32::CurrentCursorId(), 32649);
+}

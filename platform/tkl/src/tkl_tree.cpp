@@ -83,6 +83,14 @@ RECT RectOf(Node* n) {
     return RECT{0, 0, 0, 0};
 }
 
+// Tells the tree about every item of the branch before it goes, children first, while their rows still live.
+void NotifyDeleted(Node* n) {
+    for (Node* c : n->children) NotifyDeleted(c);
+    if (n->parent && IsWindow(n->tree)) {
+        SendMessageW(n->tree, WM_DELETEITEM, static_cast<WPARAM>(GetDlgCtrlID(n->tree)), reinterpret_cast<LPARAM>(n));
+    }
+}
+
 Node* Selected(HWND tree) {
     for (Node* n : Shown(tree)) {
         if (n->state & TVIS_SELECTED) return n;
@@ -292,9 +300,15 @@ CTVItem CTKLTreeView::InsertItem(const std::u16string& text, CTVItem parent, voi
 BOOL CTKLTreeView::DeleteItem(CTVItem item) {
     Node* n = AsNode(item.GetHandle());
     if (!n || !n->parent) return FALSE;
+    NotifyDeleted(n);
+    if (!AsNode(n) || !n->parent) return FALSE;  // a handler deleted it already
     auto& sib = n->parent->children;
     sib.erase(std::remove(sib.begin(), sib.end(), n), sib.end());
-    if (m_hotRow && n->data == m_hotRow) m_hotRow = nullptr;
+    std::vector<Node*> branch{n};
+    Flatten(n, branch);
+    for (Node* gone : branch) {
+        if (m_hotRow && gone->data == m_hotRow) m_hotRow = nullptr;
+    }
     FreeNode(n);
     InvalidateRect(item.GetTree(), nullptr, TRUE);
     return TRUE;
@@ -303,6 +317,7 @@ BOOL CTKLTreeView::DeleteItem(CTVItem item) {
 void CTKLTreeView::ResetContent() {
     if (!IsValid()) return;
     Node* root = Tree(GetHWND()).root;
+    NotifyDeleted(root);
     std::vector<Node*> children = root->children;
     root->children.clear();
     m_hotRow = nullptr;
@@ -374,6 +389,34 @@ LRESULT CTKLTreeView::OnMouseMove(POINT pt) {
     return 0;
 }
 
+LRESULT CTKLTreeView::OnKeyDown(UINT key, bool& handled) {
+    handled = false;
+    const std::vector<Node*> rows = Shown(GetHWND());
+    if (rows.empty()) return 0;
+    Node* current = Selected(GetHWND());
+    auto at = std::find(rows.begin(), rows.end(), current);
+    Node* next = nullptr;
+    switch (key) {
+        case VK_UP:
+            next = (at == rows.end() || at == rows.begin()) ? rows.front() : *(at - 1);
+            break;
+        case VK_DOWN:
+            next = at == rows.end() ? rows.front() : (at + 1 == rows.end() ? *at : *(at + 1));
+            break;
+        case VK_HOME:
+            next = rows.front();
+            break;
+        case VK_END:
+            next = rows.back();
+            break;
+        default:
+            return 0;
+    }
+    handled = true;
+    Select(GetHWND(), next);
+    return 0;
+}
+
 LRESULT CTKLTreeView::OnMouseLeave() {
     if (m_hotRow) {
         m_hotRow->m_uState &= ~static_cast<UINT>(TKL_ROW_HOT);
@@ -411,6 +454,19 @@ bool CTKLTreeView::ProcessWindowMessage(CTklWin*, UINT msg, WPARAM wParam, LPARA
         case WM_GETDLGCODE:
             result = DLGC_WANTARROWS | DLGC_WANTCHARS;
             return true;
+        case WM_KEYDOWN: {
+            bool handled = false;
+            result = OnKeyDown(static_cast<UINT>(wParam), handled);
+            if (handled) return true;
+            break;
+        }
+        case WM_DELETEITEM:
+            if (CTVItem item(reinterpret_cast<HANDLE>(lParam)); !item.IsEmpty() && item.GetTree() == GetHWND()) {
+                OnItemDeleted(item);
+                result = TRUE;
+                return true;
+            }
+            break;
         case WM_DESTROY: {
             const bool handled = NextProcessWindowMessage(msg, wParam, lParam, result, mapId);
             CChain::Detach();

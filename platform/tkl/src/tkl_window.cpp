@@ -691,6 +691,11 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TKL_DPICHANGED:
             RescaleChildren(win);
             return 0;
+        case WM_SETCURSOR:
+            // A link shows the hand while it can be clicked.
+            if (kind != "hyperlink" || LOWORD(lParam) != HTCLIENT || !win->IsWindowEnabled()) break;
+            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
         default:
             break;
     }

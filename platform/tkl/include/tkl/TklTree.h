@@ -29,6 +29,9 @@ struct TklTreeDrawRecord {
     RECT rc;
 };
 
+// Before an item goes (DeleteItem, ResetContent), the tree is sent WM_DELETEITEM with wParam its control id and
+// lParam the item handle; the tree view answers it with OnItemDeleted while the item and its row still exist.
+
 // lParam of the WM_COMMAND a sub-item click sends to the tree's parent (LOWORD(wParam) = the tree's id).
 struct TklSubItemClick {
     int code;       // NM_CLICK (-2)
@@ -122,6 +125,8 @@ protected:
     LRESULT OnMouseButton(UINT msg, POINT pt);
     LRESULT OnMouseMove(POINT pt);
     LRESULT OnMouseLeave();
+    // Up, Down, Home and End move the selection among the rows; other keys are left to the chain.
+    LRESULT OnKeyDown(UINT key, bool& handled);
 
 private:
     CViewItem* m_hotRow = nullptr;
