@@ -76,4 +76,5 @@ TEST(TklApp, TheModulesLayoutResourceLoads) {
     ASSERT_NE(CTklApp::GetPic(50360), nullptr);
     EXPECT_EQ(CTklApp::GetPic(50360)->GetStateCount(), 5);
     CTklApp::UnLoadXml(module);
+    FreeLibrary(module);
 }
