@@ -17,6 +17,7 @@ class CMeetingPanel;
 class CMeetingMenu;
 class CMeetingTimer;
 class CMeetingService;
+class CCalendarIntegrationController;
 
 namespace WTL {
 class CAppModule;
@@ -155,8 +156,14 @@ public:
     HRESULT searchReserved14() override { return onIgnoredEvent(); }
     HRESULT searchReserved15() override { return onIgnoredEvent(); }
 
+    // The meetings feature gate: true hides the meeting features.
+    bool IsMeetingDisabled();
+    void SetMeetingCapabilities();
+    void TryLoadMeetingTab();
+
 private:
     HRESULT onIgnoredEvent() { return S_OK; }
+    void BindMeetingService(CCalendarIntegrationController* calendar);
 
     volatile LONG m_lRef;
     IPluginRuntime* m_pRuntime;

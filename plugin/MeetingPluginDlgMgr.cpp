@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
-#include "IPluginRuntime.h"
+#include "PluginLog.h"
 
 CMeetingPluginDialogMgr* CMeetingPluginDialogMgr::GetInstance() {
     static CMeetingPluginDialogMgr* instance = new CMeetingPluginDialogMgr();
     return instance;
-}
-
-void CMeetingPluginDialogMgr::Log(int level, const char* function, const char16_t* text) {
-    if (!m_pRuntime || !m_pRuntime->IsLevelEnabled(level)) return;
-    m_pRuntime->Log(level, "MeetingPluginDlgMgr", u"", __LINE__, function, text);
 }
 
 RECT CMeetingPluginDialogMgr::WorkArea() {
@@ -26,24 +21,24 @@ RECT CMeetingPluginDialogMgr::StartRect() {
 }
 
 void CMeetingPluginDialogMgr::AddDialog(IMeetingPluginDialog* dialog) {
-    Log(3, "CMeetingPluginDialogMgr::AddDialog", u"Entry CMeetingPluginDialogMgr::AddDialog().");
+    PluginLog(3, __FILE__, __LINE__, "CMeetingPluginDialogMgr::AddDialog", std::u16string(u"Entry CMeetingPluginDialogMgr::AddDialog()."));
     if (!dialog || std::find(m_dialogs.begin(), m_dialogs.end(), dialog) != m_dialogs.end()) return;
     if (dialog->IsStacked()) {
         RECT previous = GetLastStackedRect();
-        Log(3, "CMeetingPluginDialogMgr::AddDialog", u"Entry CMeetingPluginDialogMgr::GetSize().");
+        PluginLog(3, __FILE__, __LINE__, "CMeetingPluginDialogMgr::AddDialog", std::u16string(u"Entry CMeetingPluginDialogMgr::GetSize()."));
         SIZE size = dialog->GetSize();
-        Log(3, "CMeetingPluginDialogMgr::AddDialog", u"Entry CMeetingPluginDialogMgr::GetSize() completed.");
+        PluginLog(3, __FILE__, __LINE__, "CMeetingPluginDialogMgr::AddDialog", std::u16string(u"Entry CMeetingPluginDialogMgr::GetSize() completed."));
         dialog->MoveTo(GetNextRect(previous, size.cx, size.cy));
     }
     m_dialogs.push_back(dialog);
 }
 
 void CMeetingPluginDialogMgr::RemoveDialog(IMeetingPluginDialog* dialog) {
-    Log(3, "CMeetingPluginDialogMgr::RemoveDialog", u"Entry CMeetingPluginDialogMgr::RemoveDialog().");
+    PluginLog(3, __FILE__, __LINE__, "CMeetingPluginDialogMgr::RemoveDialog", std::u16string(u"Entry CMeetingPluginDialogMgr::RemoveDialog()."));
     if (!dialog) return;
     auto it = std::find(m_dialogs.begin(), m_dialogs.end(), dialog);
     if (it == m_dialogs.end()) {
-        Log(3, "CMeetingPluginDialogMgr::RemoveDialog", u"Leave CMeetingPluginDialogMgr::RemoveDialog().");
+        PluginLog(3, __FILE__, __LINE__, "CMeetingPluginDialogMgr::RemoveDialog", std::u16string(u"Leave CMeetingPluginDialogMgr::RemoveDialog()."));
         return;
     }
     m_dialogs.erase(it);

@@ -30,9 +30,6 @@ class CMeetingPluginDialogMgr {
 public:
     static CMeetingPluginDialogMgr* GetInstance();
 
-    // The runtime that the manager logs through (none: no log lines).
-    void SetRuntime(IPluginRuntime* runtime) { m_pRuntime = runtime; }
-
     void AddDialog(IMeetingPluginDialog* dialog);
     void RemoveDialog(IMeetingPluginDialog* dialog);
     void CloseReInvitationDialogs();
@@ -47,12 +44,10 @@ public:
 
 private:
     CMeetingPluginDialogMgr() = default;
-    void Log(int level, const char* function, const char16_t* text);
     static RECT WorkArea();
     static RECT StartRect();
 
     std::list<IMeetingPluginDialog*> m_dialogs;
-    IPluginRuntime* m_pRuntime = nullptr;
 };
 
 class IMeetingPluginUINotic {

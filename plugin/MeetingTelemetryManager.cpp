@@ -1,5 +1,7 @@
 #include "MeetingTelemetryManager.h"
 
+#include "PluginLog.h"
+
 #include "IPluginRuntime.h"
 #include "KelvoServiceProvider.h"
 #include "SolvaneServices.h"
@@ -82,10 +84,7 @@ void CMeetingTelemetryManager::SetMeetingTypeStartOnline() { SetMeetingTypeIfNon
 void CMeetingTelemetryManager::SetMeetingTypeTQR() { SetMeetingTypeIfNone("tqr"); }
 
 void CMeetingTelemetryManager::Log(int line, const char* function, const std::string& text) {
-    if (!m_pRuntime || !m_pRuntime->IsLevelEnabled(4))
-        return;
-    const std::u16string wide = StringToWString(text);
-    m_pRuntime->Log(4, "MeetingTelemetryManager", u"", line, function, wide.c_str());
+    PluginLog(4, __FILE__, line, function, text);
 }
 
 void CMeetingTelemetryManager::GenerateMeetingRecord() {

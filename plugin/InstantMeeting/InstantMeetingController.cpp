@@ -1,6 +1,7 @@
 #include "InstantMeetingController.h"
 
 #include "BindingLog.h"
+#include "KelvoHostObjects.h"
 
 // The dialogs, toolbar buttons and telemetry these events drive come with the controller itself; until then each
 // event is traced.
@@ -15,7 +16,13 @@ CInstantMeetingController* CInstantMeetingController::GetInstance() {
 
 void CInstantMeetingController::loggedIn() {}
 
-void CInstantMeetingController::loggedOut() {}
+// The toolbar map, the wait dialog and the conversation observer come with the controller; the toolbar
+// reference taken at initialisation is given back here.
+void CInstantMeetingController::loggedOut() {
+    if (m_pToolbar)
+        m_pToolbar->Release();
+    m_pToolbar = nullptr;
+}
 
 bool CInstantMeetingController::isPChatMeetingEnabled() { return true; }
 

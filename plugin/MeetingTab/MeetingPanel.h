@@ -1,18 +1,74 @@
-// The Meetings tab's dialog: one per process. Only the face the meeting model calls is here so far.
+// The Meetings tab's dialog: one per process, created when the host first creates the tab's window.
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include <windows.h>
+
+#include "KelvoHost.h"
+#include "MeetingMenu.h"
+#include "TklWindowImpl.h"
 
 struct MeetingInfo;
+class CMeetingMenu;
+class IMeetingTimer;
+class IObserver;
+class IUIObserver;
+class IMeetingObserver;
 
-class CMeetingPanel : public std::enable_shared_from_this<CMeetingPanel> {
+class CMeetingPanel : public QZ::CTklDialogImpl<CMeetingPanel>,
+                      public IMenuOwner,
+                      public std::enable_shared_from_this<CMeetingPanel> {
 public:
     // Created on first use.
     static std::shared_ptr<CMeetingPanel> GetInstance();
+    // Forgets the process-wide panel (unload); holders keep theirs.
+    static void ReleaseInstance();
 
     CMeetingPanel();
-    virtual ~CMeetingPanel();
+    ~CMeetingPanel() override;
+
+    bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                              DWORD mapId) override;
+
+    // Ignored when null; takes the sink's IUIObserver and IMeetingObserver faces.
+    void SetSink(IObserver* sink);
+    // Clears the sink and both of its faces.
+    void ClearSink();
+    void SetMenu(CMeetingMenu* menu) { m_pMenu = menu; }
+    void SetTimer(IMeetingTimer* timer) { m_pTimer = timer; }
+    void SetRuntime(IPluginRuntime* runtime) { m_pRuntime = runtime; }
+
+    // Destroys the window it has, then creates a new one as a child of parent; true when one was created.
+    bool Create(HWND parent);
 
     // Lays the meeting's row out again when the tab shows a meeting list.
     void UpdateMeetingItem(MeetingInfo* meeting);
+    // A pick in the host's search area, for the invite and remind dialogs; 0 while neither is open.
+    int OnSearchResult(int searchControlId, KelvoSelectionContextPtr context);
+
+    // IMenuOwner
+    bool IsVisible() override;
+    bool CanRefreshMeeting() override;
+    bool HasSelectedMeeting() override;
+    void RefreshMeeting() override;
+    void ViewMeetingDetail() override;
+    void GetSelectedMeetings(std::vector<MeetingInfo*>& meetings) override;
+    void ShowRemindDialog(bool enable) override;
+
+    IObserver* GetSink() const { return m_pSink; }
+    IUIObserver* GetUIObserver() const { return m_pUIObserver; }
+    IMeetingObserver* GetMeetingObserver() const { return m_pMeetingObserver; }
+    CMeetingMenu* GetMenu() const { return m_pMenu; }
+    IMeetingTimer* GetTimer() const { return m_pTimer; }
+    IPluginRuntime* GetRuntime() const { return m_pRuntime; }
+
+private:
+    IPluginRuntime* m_pRuntime = nullptr;
+    CMeetingMenu* m_pMenu = nullptr;
+    IMeetingTimer* m_pTimer = nullptr;
+    IObserver* m_pSink = nullptr;
+    IUIObserver* m_pUIObserver = nullptr;
+    IMeetingObserver* m_pMeetingObserver = nullptr;
 };

@@ -65,8 +65,10 @@ public:
 
     bool IsReady() const { return m_ready; }
 
-private:
+    // Posts the message to every registered window.
     void PostToWindows(UINT message);
+
+private:
     LRESULT SendToWindows(UINT message, WPARAM wParam);
     void PostToAllWindows(UINT message);
     std::vector<HWND> WindowsSnapshot();

@@ -19,11 +19,11 @@ class BindingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         client.runtime().setLogLevel(5);
-        SetBindingLogRuntime(&client.runtime());
+        SetPluginRuntime(&client.runtime());
         CMeetingTelemetryManager::GetInstance()->SetRuntime(&client.runtime());
     }
 
-    void TearDown() override { SetBindingLogRuntime(nullptr); }
+    void TearDown() override { SetPluginRuntime(nullptr); }
 
     // What the plug-in's initialisation hands over.
     void connect() {

@@ -149,12 +149,12 @@ struct UtcZone {
 class EventsTest : public ::testing::Test {
 protected:
     EventsTest() {
-        SetBindingLogRuntime(&runtime);
+        SetPluginRuntime(&runtime);
         // As the plug-in's initialisation hands the factory over.
         CKelvoServiceProvider::GetInstance()->SetServiceFactory(&world.serviceFactory());
         master.AddMeetingObserver(&sink);
     }
-    ~EventsTest() override { SetBindingLogRuntime(nullptr); }
+    ~EventsTest() override { SetPluginRuntime(nullptr); }
 
     // Lines logged since the last call whose text contains the filter.
     std::vector<std::string> newLogLines(const std::string& filter) {

@@ -89,7 +89,7 @@ protected:
         std::filesystem::remove_all(dataRoot);
         std::filesystem::create_directories(dataRoot);
         W32SetShellFolderRoot(dataRoot.string().c_str());
-        SetMeetingModelLogRuntime(&runtime);
+        SetPluginRuntime(&runtime);
         world_ = std::make_unique<fw::World>();
         world_->telephony().setAvailability(true, false);
         CKelvoServiceProvider::getInstance()->SetServiceFactory(&world_->serviceFactory());

@@ -37,12 +37,147 @@ std::string moduleBesideExecutable() {
     return (exe.parent_path() / "KelvoMeetingPlugin.so").string();
 }
 
+const char* stepName(Step step) {
+    switch (step) {
+        case Step::Initialise: return "initialise";
+        case Step::Start: return "start";
+        case Step::HubLoaded: return "hub loaded";
+        case Step::SignIn: return "sign in";
+        case Step::TabCreated: return "tab created";
+        case Step::SignOut: return "sign out";
+        case Step::Stop: return "stop";
+        case Step::Uninitialise: return "unload";
+        case Step::Release: return "last release";
+    }
+    return "?";
+}
+
 Client::Client() : m_world(std::make_unique<fw::World>()) {
     m_runtime.setLogFile(defaultLogFile());
     m_locator.set(u"KelvoServiceFactory", static_cast<void*>(&m_world->serviceFactory()));
+    m_runtime.provide(IID_IKelvoHub, &m_hub, "hub");
+    m_runtime.provide(IID_IKelvoShellMenuEvents, &m_shellMenuEvents, "shell-menu events");
+    m_runtime.provide(IID_IKelvoShellMenu, &m_shellMenu, "shell menu");
+    m_runtime.provide(IID_IKelvoOptionsWindow, &m_optionsWindow, "options window");
+    m_runtime.provide(IID_IKelvoToolbar, &m_toolbar, "toolbar");
+    m_runtime.provide(IID_IKelvoNotificationHost, &m_notifications, "notification host");
 }
 
-Client::~Client() { unload(); }
+void Client::onStep(std::function<void(const std::string&)> trace) {
+    m_trace = std::move(trace);
+    auto forward = [this](const std::string& line) { step("  " + line); };
+    m_hub.setTrace(forward);
+    m_shellMenuEvents.setTrace(forward);
+    m_shellMenu.setTrace(forward);
+    m_optionsWindow.setTrace(forward);
+    m_toolbar.setTrace(forward);
+    m_notifications.setTrace(forward);
+}
+
+HRESULT Client::initialise() { return initialise(&m_runtime, &m_locator); }
+
+HRESULT Client::initialise(IPluginRuntime* runtime, IServiceLocator* locator) {
+    if (!m_plugin)
+        return E_UNEXPECTED;
+    HRESULT hr = m_plugin->initPlugin(runtime, locator);
+    step(std::string("IKelvoPlugin::initPlugin(") + (runtime ? "runtime" : "null") + ", " +
+         (locator ? "locator" : "null") + ") -> " + hex(hr));
+    return hr;
+}
+
+HRESULT Client::start() {
+    if (!m_plugin)
+        return E_UNEXPECTED;
+    HRESULT hr = m_plugin->startPlugin();
+    step("IKelvoPlugin::startPlugin -> " + hex(hr));
+    return hr;
+}
+
+HRESULT Client::hubLoaded(LONG hubId, const std::u16string& hubType) {
+    ComPtr<IKelvoHubEvents> events = query<IKelvoHubEvents>(IID_IKelvoHubEvents);
+    if (!events) {
+        step("IKelvoHubEvents refused");
+        return E_NOINTERFACE;
+    }
+    BSTR type = SysAllocString(hubType.c_str());
+    HRESULT hr = events->onHubLoaded(hubId, type, 0);
+    SysFreeString(type);
+    step("IKelvoHubEvents::onHubLoaded(" + std::to_string(hubId) + ", \"" + utf::toUtf8(hubType) + "\") -> " +
+         hex(hr));
+    return hr;
+}
+
+HRESULT Client::signIn() {
+    if (!m_plugin)
+        return E_UNEXPECTED;
+    HRESULT hr = m_plugin->loggedIn();
+    step("IKelvoPlugin::loggedIn -> " + hex(hr));
+    return hr;
+}
+
+int Client::tabCreated() {
+    ComPtr<IKelvoHubEvents> events = query<IKelvoHubEvents>(IID_IKelvoHubEvents);
+    int created = m_hub.createTabWindows(events.get());
+    step("hub tab windows created: " + std::to_string(created));
+    return created;
+}
+
+HRESULT Client::signOut() {
+    if (!m_plugin)
+        return E_UNEXPECTED;
+    HRESULT hr = m_plugin->logoutRequested(0);
+    step("IKelvoPlugin::logoutRequested -> " + hex(hr));
+    return hr;
+}
+
+HRESULT Client::stop() {
+    if (!m_plugin)
+        return E_UNEXPECTED;
+    HRESULT hr = m_plugin->stopPlugin();
+    step("IKelvoPlugin::stopPlugin -> " + hex(hr));
+    return hr;
+}
+
+HRESULT Client::uninitialise() {
+    if (!m_plugin)
+        return E_UNEXPECTED;
+    HRESULT hr = m_plugin->uninitPlugin(0);
+    step("IKelvoPlugin::uninitPlugin -> " + hex(hr));
+    return hr;
+}
+
+void Client::walk(const std::function<void(Step)>& after) {
+    auto done = [&](Step s) {
+        pumpUntilIdle();
+        if (after)
+            after(s);
+    };
+    initialise();
+    done(Step::Initialise);
+    start();
+    done(Step::Start);
+    hubLoaded();
+    done(Step::HubLoaded);
+    signIn();
+    done(Step::SignIn);
+    tabCreated();
+    done(Step::TabCreated);
+    signOut();
+    done(Step::SignOut);
+    stop();
+    done(Step::Stop);
+    uninitialise();
+    done(Step::Uninitialise);
+    releasePlugin();
+    done(Step::Release);
+}
+
+// The framework goes before the module: what the plug-in registered with it has its code in the module.
+Client::~Client() {
+    releasePlugin();
+    m_world.reset();
+    unload();
+}
 
 void Client::step(const std::string& text) {
     if (m_trace)

@@ -11,6 +11,7 @@
 #include "fw/World.h"
 #include "host/ComPtr.h"
 #include "host/HostApi.h"
+#include "host/HostObjects.h"
 #include "host/Module.h"
 #include "host/Runtime.h"
 #include "host/ServiceLocator.h"
@@ -20,6 +21,10 @@ namespace host {
 // {11A18C81-D556-4D90-96AF-4D46043E9E5E}, the class the host creates from the module.
 inline constexpr CLSID kMeetingPluginClassId = {
     0x11A18C81, 0xD556, 0x4D90, {0x96, 0xAF, 0x4D, 0x46, 0x04, 0x3E, 0x9E, 0x5E}};
+
+// The steps of the client's order, as walk() runs them.
+enum class Step { Initialise, Start, HubLoaded, SignIn, TabCreated, SignOut, Stop, Uninitialise, Release };
+HOST_API const char* stepName(Step step);
 
 // The module beside the running program (kelvo-host's default).
 HOST_API std::string moduleBesideExecutable();
@@ -36,8 +41,17 @@ public:
     ServiceLocator& locator() { return m_locator; }
     Module& module() { return m_module; }
 
-    // Each step the host takes is reported here as one line of text (kelvo-host prints them).
-    void onStep(std::function<void(const std::string&)> trace) { m_trace = std::move(trace); }
+    // The host objects, provided to the runtime by their interface ids (a test may withhold any of them).
+    Hub& hub() { return m_hub; }
+    ShellMenuEvents& shellMenuEvents() { return m_shellMenuEvents; }
+    ShellMenu& shellMenu() { return m_shellMenu; }
+    OptionsWindow& optionsWindow() { return m_optionsWindow; }
+    Toolbar& toolbar() { return m_toolbar; }
+    NotificationHost& notifications() { return m_notifications; }
+
+    // Each step the host takes, and each call the host objects receive, is reported here as one line of text
+    // (kelvo-host prints them).
+    void onStep(std::function<void(const std::string&)> trace);
 
     // LoadLibraryW, DllGetClassObject for the plug-in class, CreateInstance for IKelvoPlugin. The first
     // failure is answered and the module stays as far as it got (unload() cleans up).
@@ -52,6 +66,30 @@ public:
             m_plugin->QueryInterface(iid, p.putVoid());
         return p;
     }
+
+    // The client's order, one step each; every one answers the plug-in's result (E_UNEXPECTED without a plug-in).
+    // initialise() hands over the host's runtime and locator; the overload hands over what the test gives.
+    HRESULT initialise();
+    HRESULT initialise(IPluginRuntime* runtime, IServiceLocator* locator);
+    HRESULT start();
+    // IKelvoHubEvents::onHubLoaded, as the client reports its hub.
+    HRESULT hubLoaded(LONG hubId = 1, const std::u16string& hubType = u"MainHub");
+    HRESULT signIn();
+    // The hub makes the window of every tab it shows and tells the plug-in (onHubTabCreated); answers the number
+    // of tab windows made.
+    int tabCreated();
+    HRESULT signOut();
+    HRESULT stop();
+    HRESULT uninitialise();
+
+    // Walks the whole order (initialise, start, hub loaded, sign in, tab created, sign out, stop, unload, last
+    // release), pumping the loop after each step and calling the hook after it. The release step is
+    // releasePlugin(); the module stays loaded (unload() frees it).
+    void walk(const std::function<void(Step)>& after = {});
+
+    // References that the plug-in still holds on the runtime and on every host object ("name: n"); empty when
+    // everything it took was given back.
+    std::vector<std::string> heldReferences() const { return m_runtime.heldReferences(); }
 
     // Drops the host's reference to the plug-in object; answers the count the object reported.
     ULONG releasePlugin();
@@ -69,6 +107,13 @@ private:
     void step(const std::string& text);
 
     std::unique_ptr<fw::World> m_world;
+    // Before the runtime, which holds references to them until it goes.
+    Hub m_hub;
+    ShellMenuEvents m_shellMenuEvents;
+    ShellMenu m_shellMenu;
+    OptionsWindow m_optionsWindow;
+    Toolbar m_toolbar;
+    NotificationHost m_notifications;
     Runtime m_runtime;
     ServiceLocator m_locator;
     Module m_module;

@@ -1,0 +1,313 @@
+#include "host/HostObjects.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <windows.h>
+
+#include "utf.h"
+
+namespace host {
+
+namespace {
+
+// A BSTR's text by its recorded length.
+std::u16string text(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }
+
+std::string u8(BSTR b) { return utf::toUtf8(text(b)); }
+
+std::string hexHr(HRESULT hr) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+    return buf;
+}
+
+constexpr const char16_t* kHubWindowClass = u"KelvoHostHubWindow";
+
+LRESULT CALLBACK HubWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void registerHubClass() {
+    static bool registered = false;
+    if (registered)
+        return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &HubWindowProc;
+    wc.lpszClassName = kHubWindowClass;
+    RegisterClassExW(&wc);
+    registered = true;
+}
+
+}  // namespace
+
+// ---- hub ----
+
+Hub::Hub() : HostObject<IKelvoHub>(IID_IKelvoHub) {}
+
+Hub::~Hub() {
+    if (m_window && IsWindow(m_window))
+        DestroyWindow(m_window);
+}
+
+HRESULT Hub::addHubTab(LONG hubId, BSTR hubType, LONG pluginId, BSTR tabName, KelvoTabInfo tabInfo, LONG value1,
+                       LONG value2) {
+    HubTab tab;
+    tab.hubId = hubId;
+    tab.hubType = text(hubType);
+    tab.pluginId = pluginId;
+    tab.tabName = text(tabName);
+    tab.title = text(tabInfo.title);
+    tab.second = text(tabInfo.second);
+    tab.iconId = tabInfo.iconId;
+    tab.reserved = tabInfo.reserved;
+    tab.module = tabInfo.module;
+    tab.value1 = value1;
+    tab.value2 = value2;
+    m_added.push_back(tab);
+    trace("IKelvoHub::addHubTab(hub " + std::to_string(hubId) + ", plug-in " + std::to_string(pluginId) + ", \"" +
+          u8(tabName) + "\", title \"" + u8(tabInfo.title) + "\", icon " + std::to_string(tabInfo.iconId) + ") -> " +
+          hexHr(m_addResult));
+    if (SUCCEEDED(m_addResult)) {
+        auto it = m_tabs.find(pluginId);
+        if (it != m_tabs.end() && it->second.parent)
+            tab.parent = it->second.parent;
+        m_tabs[pluginId] = tab;
+    }
+    return m_addResult;
+}
+
+HRESULT Hub::removeHubTab(LONG hubId, LONG pluginId) {
+    m_removed.push_back({hubId, pluginId});
+    auto it = m_tabs.find(pluginId);
+    const bool shown = it != m_tabs.end() && it->second.hubId == hubId;
+    trace("IKelvoHub::removeHubTab(hub " + std::to_string(hubId) + ", plug-in " + std::to_string(pluginId) + ")" +
+          (shown ? "" : " (no such tab)"));
+    if (!shown)
+        return S_FALSE;
+    // The tab's window goes with the tab, and everything the plug-in made in it.
+    if (it->second.parent && IsWindow(it->second.parent))
+        DestroyWindow(it->second.parent);
+    m_tabs.erase(it);
+    return S_OK;
+}
+
+HWND Hub::window() {
+    if (m_window && IsWindow(m_window))
+        return m_window;
+    registerHubClass();
+    m_window = CreateWindowExW(0, kHubWindowClass, u"Hub", WS_OVERLAPPEDWINDOW, 0, 0, 420, 640, nullptr, nullptr,
+                               nullptr, nullptr);
+    return m_window;
+}
+
+int Hub::createTabWindows(IKelvoHubEvents* events) {
+    int created = 0;
+    for (auto& [pluginId, tab] : m_tabs) {
+        if (tab.parent && IsWindow(tab.parent))
+            continue;
+        HWND hub = window();
+        tab.parent = CreateWindowExW(0, kHubWindowClass, u"HubTab", WS_CHILD | WS_VISIBLE, 0, 40, 400, 600, hub,
+                                     nullptr, nullptr, nullptr);
+        ++created;
+        trace("hub tab window created for plug-in " + std::to_string(pluginId));
+        if (events) {
+            HRESULT hr = events->onHubTabCreated(pluginId, 0, tab.parent);
+            trace("IKelvoHubEvents::onHubTabCreated(" + std::to_string(pluginId) + ") -> " + hexHr(hr));
+        }
+    }
+    return created;
+}
+
+// ---- shell-menu events ----
+
+ShellMenuEvents::ShellMenuEvents() : HostObject<IKelvoShellMenuEvents>(IID_IKelvoShellMenuEvents) {}
+
+HRESULT ShellMenuEvents::onMenuCreated(LONG menuId, BSTR menuName, KelvoSelectionContextPtr context) {
+    m_events.push_back({"onMenuCreated", menuId, text(menuName), context != nullptr});
+    trace("host IKelvoShellMenuEvents::onMenuCreated(" + std::to_string(menuId) + ", \"" + u8(menuName) + "\")");
+    return S_OK;
+}
+
+HRESULT ShellMenuEvents::onMenuShowing(LONG menuId, BSTR menuName, KelvoSelectionContextPtr context) {
+    m_events.push_back({"onMenuShowing", menuId, text(menuName), context != nullptr});
+    trace("host IKelvoShellMenuEvents::onMenuShowing(" + std::to_string(menuId) + ", \"" + u8(menuName) + "\")");
+    return S_OK;
+}
+
+HRESULT ShellMenuEvents::onMenuClosed(LONG menuId) {
+    m_events.push_back({"onMenuClosed", menuId, {}, false});
+    trace("host IKelvoShellMenuEvents::onMenuClosed(" + std::to_string(menuId) + ")");
+    return S_OK;
+}
+
+HRESULT ShellMenuEvents::onMenuCommand(LONG commandId, LONG, KelvoSelectionContextPtr context, LONG) {
+    m_events.push_back({"onMenuCommand", commandId, {}, context != nullptr});
+    return S_OK;
+}
+
+// ---- host shell menu ----
+
+ShellMenu::ShellMenu() : HostObject<IKelvoShellMenu>(IID_IKelvoShellMenu) {}
+
+HRESULT ShellMenu::addUpdateMenuItem(LONG menuId, BSTR menuName, LONG itemId, BSTR itemName, BSTR itemText,
+                                     LONG flag, BOOL enabled, BSTR parentMenuName, BSTR group, LONG position) {
+    ShellMenuItem item{menuId,         text(menuName), itemId,      text(itemName), text(itemText), flag,
+                       enabled != FALSE, text(parentMenuName), text(group), position};
+    for (ShellMenuItem& existing : m_items)
+        if (existing.menuId == menuId && existing.itemId == itemId) {
+            existing = item;
+            return S_OK;
+        }
+    m_items.push_back(item);
+    return S_OK;
+}
+
+HRESULT ShellMenu::refreshItem(LONG menuId, LONG itemId, BSTR itemText, LONG, LONG flagB) {
+    for (ShellMenuItem& item : m_items)
+        if (item.menuId == menuId && item.itemId == itemId) {
+            if (itemText)
+                item.itemText = text(itemText);
+            item.enabled = flagB != 0;
+        }
+    return S_OK;
+}
+
+HRESULT ShellMenu::refreshItemState(LONG menuId, LONG itemId, LONG flagA, LONG flagB) {
+    return refreshItem(menuId, itemId, nullptr, flagA, flagB);
+}
+
+HRESULT ShellMenu::removeMenuItem(LONG menuId, LONG itemId) {
+    ++m_removals;
+    m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
+                                 [&](const ShellMenuItem& i) { return i.menuId == menuId && i.itemId == itemId; }),
+                  m_items.end());
+    return S_OK;
+}
+
+// ---- options window ----
+
+OptionsWindow::OptionsWindow() : HostObject<IKelvoOptionsWindow>(IID_IKelvoOptionsWindow) {}
+
+HRESULT OptionsWindow::addTab(BSTR pageId, BSTR caption) {
+    m_calls.push_back({"addTab", text(pageId), text(caption)});
+    m_pages[text(pageId)] = text(caption);
+    trace("IKelvoOptionsWindow::addTab(\"" + u8(pageId) + "\", \"" + u8(caption) + "\")");
+    return S_OK;
+}
+
+HRESULT OptionsWindow::removeTab(BSTR pageId) {
+    m_calls.push_back({"removeTab", text(pageId), {}});
+    m_pages.erase(text(pageId));
+    trace("IKelvoOptionsWindow::removeTab(\"" + u8(pageId) + "\")");
+    return S_OK;
+}
+
+HRESULT OptionsWindow::notifyTabChanged(BSTR pageId) {
+    m_calls.push_back({"notifyTabChanged", text(pageId), {}});
+    return S_OK;
+}
+
+HRESULT OptionsWindow::showTab(BSTR pageId) {
+    m_calls.push_back({"showTab", text(pageId), {}});
+    return S_OK;
+}
+
+// ---- toolbar ----
+
+Toolbar::Toolbar() : HostObject<IKelvoToolbar>(IID_IKelvoToolbar) {}
+
+HRESULT Toolbar::AddButton(LONG toolbarId, BSTR toolbarName, LONG pluginId, LONG, BSTR buttonName,
+                           KelvoToolbarButtonStruct button, std::shared_ptr<KelvoSelectionContextStruct>, LONG,
+                           LONG) {
+    ToolbarButton b;
+    b.toolbarId = toolbarId;
+    b.toolbarName = text(toolbarName);
+    b.pluginId = pluginId;
+    b.buttonName = text(buttonName);
+    b.text = text(button.text);
+    b.pictureId = button.pictureId;
+    b.module = button.module;
+    b.colour = button.colour;
+    b.style = button.style;
+    m_buttons[{toolbarId, pluginId}] = b;
+    trace("IKelvoToolbar::AddButton(toolbar " + std::to_string(toolbarId) + ", \"" + u8(buttonName) + "\")");
+    return S_OK;
+}
+
+HRESULT Toolbar::SetButtonText(LONG toolbarId, LONG pluginId, BSTR buttonText, BSTR) {
+    auto it = m_buttons.find({toolbarId, pluginId});
+    if (it == m_buttons.end())
+        return E_INVALIDARG;
+    it->second.text = text(buttonText);
+    return S_OK;
+}
+
+HRESULT Toolbar::SetButtonEnabled(LONG toolbarId, LONG pluginId, LONG, BOOL enabled) {
+    auto it = m_buttons.find({toolbarId, pluginId});
+    if (it == m_buttons.end())
+        return E_INVALIDARG;
+    it->second.enabled = enabled != FALSE;
+    return S_OK;
+}
+
+HRESULT Toolbar::RemoveButton(LONG toolbarId, LONG pluginId) {
+    trace("IKelvoToolbar::RemoveButton(toolbar " + std::to_string(toolbarId) + ")");
+    return m_buttons.erase({toolbarId, pluginId}) ? S_OK : E_INVALIDARG;
+}
+
+// ---- notification host ----
+
+NotificationHost::NotificationHost() : HostObject<IKelvoNotificationHost>(IID_IKelvoNotificationHost) {}
+
+Toast* NotificationHost::find(LONG id) {
+    for (Toast& t : m_toasts)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+HRESULT NotificationHost::ShowNotification(std::shared_ptr<NotificationInfo> info, LONG* id) {
+    if (!info)
+        return E_INVALIDARG;
+    Toast t;
+    t.id = m_nextId++;
+    t.info = std::move(info);
+    m_toasts.push_back(t);
+    if (id)
+        *id = t.id;
+    trace("IKelvoNotificationHost::ShowNotification -> toast " + std::to_string(t.id) + " \"" +
+          utf::toUtf8(t.info->caption) + "\"");
+    return S_OK;
+}
+
+HRESULT NotificationHost::CloseNotification(LONG id) {
+    Toast* t = find(id);
+    if (!t || t->closed)
+        return E_INVALIDARG;
+    t->closed = true;
+    trace("IKelvoNotificationHost::CloseNotification(" + std::to_string(id) + ")");
+    return S_OK;
+}
+
+HRESULT NotificationHost::UpdateNotification(LONG id) {
+    Toast* t = find(id);
+    if (!t || t->closed)
+        return E_INVALIDARG;
+    ++t->updates;
+    return S_OK;
+}
+
+bool NotificationHost::click(LONG id, int code) {
+    Toast* t = find(id);
+    if (!t || t->closed || !t->info)
+        return false;
+    std::shared_ptr<OnNotificationCallback> callback = t->info->callback.lock();
+    if (!callback)
+        return false;
+    callback->OnButtonClicked(id, code);
+    return true;
+}
+
+}  // namespace host

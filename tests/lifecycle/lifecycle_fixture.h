@@ -1,0 +1,87 @@
+// The module loaded into the stand-in host with a data root of its own, and helpers over what the host recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "HostTestSupport.h"
+#include "win32/testing.h"
+
+namespace lifecycle_test {
+
+inline std::string u8(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = std::filesystem::temp_directory_path() /
+                 ("kelvo-lifecycle-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_root);
+        win32::SetShellFolderRoot(m_root.string());
+        ASSERT_PLUGIN_LOADED(client);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    // Closes the meetings feature gate: meetings off and no calendar integration.
+    void closeGate() {
+        world().config().set(u"Meetings_Enabled", u"FALSE");
+        world().config().set(u"CalendarIntegrationType", u"0");
+    }
+
+    fw::World& world() { return client.framework(); }
+
+    // The log lines whose text equals text, at any level.
+    std::vector<host::LogLine> lines(const std::string& text) const {
+        std::vector<host::LogLine> out;
+        for (const host::LogLine& l : client.logLines())
+            if (l.textUtf8() == text)
+                out.push_back(l);
+        return out;
+    }
+    bool logged(int level, const std::string& text) const {
+        for (const host::LogLine& l : lines(text))
+            if (l.level == level)
+                return true;
+        return false;
+    }
+    bool loggedContaining(const std::string& part) const {
+        for (const host::LogLine& l : client.logLines())
+            if (l.textUtf8().find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // The plug-in id the object kept at initialisation: the first id the runtime gave.
+    LONG pluginId() const {
+        auto& ids = const_cast<host::Client&>(client).runtime().pluginIds();
+        return ids.empty() ? 0 : ids.front();
+    }
+
+    void signedIn(LONG hubId = 5) {
+        ASSERT_EQ(client.initialise(), S_OK);
+        ASSERT_EQ(client.start(), S_OK);
+        ASSERT_EQ(client.hubLoaded(hubId), S_OK);
+        ASSERT_EQ(client.signIn(), S_OK);
+        client.pumpUntilIdle();
+    }
+
+    std::filesystem::path m_root;
+    host::Client client;
+};
+
+}  // namespace lifecycle_test
