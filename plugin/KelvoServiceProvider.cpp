@@ -15,7 +15,7 @@ const std::u16string MeetingActReminderDisable = u"MeetingActReminderDisable";
 const std::u16string pChatShare = u"pChatShare";
 const std::u16string pChatMeeting = u"pChatMeeting";
 
-#define PROVIDER_LOG(level, text) BindingLog((level), "KelvoServiceProvider", __LINE__, __FUNCTION__, (text))
+#define PROVIDER_LOG(level, text) BindingLog((level), __FILE__, __LINE__, __PRETTY_FUNCTION__, (text))
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 // The dialogs, toolbar buttons and telemetry these events drive come with the controller itself; until then each
 // event is traced.
-#define INSTANT_LOG(text) BindingLog(3, __FILE__, __LINE__, __FUNCTION__, std::string(text))
+#define INSTANT_LOG(text) BindingLog(3, __FILE__, __LINE__, __PRETTY_FUNCTION__, std::string(text))
 
 CInstantMeetingController* CInstantMeetingController::GetInstance() {
     static CInstantMeetingController* s_instance = nullptr;

@@ -3,7 +3,7 @@
 #include "BindingLog.h"
 #include "StringHelper.h"
 
-#define ACCOUNT_LOG(level, text) BindingLog((level), __FILE__, __LINE__, __FUNCTION__, std::string(text))
+#define ACCOUNT_LOG(level, text) BindingLog((level), __FILE__, __LINE__, __PRETTY_FUNCTION__, std::string(text))
 
 CMeetingAccountController* CMeetingAccountController::GetInstance() {
     static CMeetingAccountController* s_instance = nullptr;

@@ -101,7 +101,7 @@ void CMeetingTimer::OnTimer(UINT_PTR id) {
     case ID_CHECK_CALL_STATUS_TIMER: {
         bool enabled = CKelvoServiceProvider::GetInstance()->isCallEnable();
         if (enabled != m_callEnabledSeen) {
-            BindingLog(3, __FILE__, __LINE__, __FUNCTION__,
+            BindingLog(3, __FILE__, __LINE__, __PRETTY_FUNCTION__,
                        std::string("CMeetingTimer::OnTimer  ID_CHECK_CALL_STATUS_TIMER"));
             m_callEnabledSeen = enabled;
             if (m_hCheckWnd)
