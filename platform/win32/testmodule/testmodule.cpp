@@ -39,5 +39,10 @@ __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD re
 __attribute__((visibility("default"))) int W32TestModuleAnswer() { return 42; }
 
 // Loads a library by a name relative to this module's folder.
-__attribute__((visibility("default"))) HMODULE W32TestModuleLoad(LPCWSTR name) { return LoadLibraryW(name); }
+// Not a tail call: the loader finds the asking module from its return address.
+__attribute__((visibility("default"))) HMODULE W32TestModuleLoad(LPCWSTR name) {
+    HMODULE h = LoadLibraryW(name);
+    asm volatile("" ::: "memory");
+    return h;
+}
 }
