@@ -78,3 +78,28 @@ TEST(TklApp, TheModulesLayoutResourceLoads) {
     CTklApp::UnLoadXml(module);
     FreeLibrary(module);
 }
+
+// Pictures without a size in the layout read it from their file, found in the module by integer id.
+TEST(TklApp, TheModulesPicturesTakeTheirSizeFromTheirFiles) {
+    const std::string path = KELVO_MODULE_PATH;
+    HMODULE module = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
+    ASSERT_NE(module, nullptr);
+    CTklApp::Init(nullptr);
+    ASSERT_TRUE(CTklApp::LoadXml(module, u"TKLRES.XML", nullptr, 0, nullptr));
+    struct Case {
+        int id;
+        int width, height;
+    } cases[] = {
+        {50353, 32, 32},  // the tab's picture, an SVG
+        {50293, 4, 24},   // a PNG
+        {50360, 20, 20},  // a picture of states: its first frame's size
+    };
+    for (const Case& c : cases) {
+        QZ::ITklPic* pic = CTklApp::GetPic(c.id);
+        ASSERT_NE(pic, nullptr) << c.id;
+        EXPECT_EQ(pic->GetWidth(), c.width) << c.id;
+        EXPECT_EQ(pic->GetHeight(), c.height) << c.id;
+    }
+    CTklApp::UnLoadXml(module);
+    FreeLibrary(module);
+}

@@ -250,8 +250,8 @@ COLORREF ParseColor(const std::string& text) {
     return static_cast<COLORREF>(std::strtoul(p, nullptr, 16));
 }
 
-std::string ReadResource(HINSTANCE module, const std::u16string& name, const char16_t* type) {
-    HRSRC res = FindResourceW(module, name.c_str(), type);
+std::string ReadResource(HINSTANCE module, LPCWSTR name, LPCWSTR type) {
+    HRSRC res = FindResourceW(module, name, type);
     if (!res) return {};
     HGLOBAL mem = LoadResource(module, res);
     const void* data = mem ? LockResource(mem) : nullptr;
@@ -342,7 +342,7 @@ BOOL CTklApp::LoadXml(HINSTANCE module, LPCWSTR layoutName, LPCWSTR language, DW
     for (char16_t& c : lang) {
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
     }
-    std::string bytes = ReadResource(module, u"TKLRES_" + lang, u"TKLXML");
+    std::string bytes = ReadResource(module, (u"TKLRES_" + lang).c_str(), u"TKLXML");
     if (bytes.empty()) return FALSE;
     ModuleData parsed;
     if (!ParseStrings(bytes, parsed)) return FALSE;

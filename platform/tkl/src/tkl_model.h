@@ -66,8 +66,8 @@ const Element* FindElement(HINSTANCE module, int id);
 const Layout* FindLayout(HINSTANCE module, int id);
 const LocalText* FindLocalText(HINSTANCE module, int id);
 const Picture* FindPicture(int id, HINSTANCE* owner = nullptr);
-// Bytes of a resource of the module; empty when missing.
-std::string ReadResource(HINSTANCE module, const std::u16string& name, const char16_t* type);
+// Bytes of a resource of the module; empty when missing. The name may be a MAKEINTRESOURCEW id.
+std::string ReadResource(HINSTANCE module, LPCWSTR name, LPCWSTR type);
 
 std::u16string Widen(const std::string& utf8);
 std::string Narrow(const std::u16string& text);
