@@ -80,6 +80,7 @@ HRESULT Client::initialise(IPluginRuntime* runtime, IServiceLocator* locator) {
     if (!m_plugin)
         return E_UNEXPECTED;
     HRESULT hr = m_plugin->initPlugin(runtime, locator);
+    m_initialised = true;
     step(std::string("IKelvoPlugin::initPlugin(") + (runtime ? "runtime" : "null") + ", " +
          (locator ? "locator" : "null") + ") -> " + hex(hr));
     return hr;
@@ -102,7 +103,7 @@ HRESULT Client::hubLoaded(LONG hubId, const std::u16string& hubType) {
     BSTR type = SysAllocString(hubType.c_str());
     HRESULT hr = events->onHubLoaded(hubId, type, 0);
     SysFreeString(type);
-    step("IKelvoHubEvents::onHubLoaded(" + std::to_string(hubId) + ", \"" + utf::toUtf8(hubType) + "\") -> " +
+    step("IKelvoHubEvents::onHubLoaded(" + std::to_string(hubId) + ", \"" + win32::Utf16ToUtf8(hubType) + "\") -> " +
          hex(hr));
     return hr;
 }
@@ -142,6 +143,7 @@ HRESULT Client::uninitialise() {
     if (!m_plugin)
         return E_UNEXPECTED;
     HRESULT hr = m_plugin->uninitPlugin(0);
+    m_initialised = false;
     step("IKelvoPlugin::uninitPlugin -> " + hex(hr));
     return hr;
 }
@@ -174,6 +176,8 @@ void Client::walk(const std::function<void(Step)>& after) {
 
 // The framework goes before the module: what the plug-in registered with it has its code in the module.
 Client::~Client() {
+    if (m_plugin && m_initialised)
+        uninitialise();
     releasePlugin();
     m_world.reset();
     unload();

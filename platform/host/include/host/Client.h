@@ -118,6 +118,8 @@ private:
     ServiceLocator m_locator;
     Module m_module;
     ComPtr<IKelvoPlugin> m_plugin;
+    // Initialised and not uninitialised yet: the destructor unloads it first, as the client does when it closes.
+    bool m_initialised = false;
     std::function<void(const std::string&)> m_trace;
 };
 
