@@ -16,6 +16,7 @@ TEST(TklApp, LoadStringPrefersTheLoadedLanguageThenTheStringTable) {
         {500, u"Save & close"},      // localized, URL-escaped
         {501, u"Table text"},        // localized entry with only a hint: the table's text
         {502, u"Line\none"},         // table escapes
+        {503, u"Caf\u00e9 \U0001F600 100%"},  // escaped UTF-8 bytes beside a character beyond the BMP
         {101, u"Hello & goodbye"},   // an element's localized text is a string too
         {9999, u""},                 // unknown
     };

@@ -45,6 +45,7 @@ inline const char kStrings[] = R"(<?xml version="1.0"?>
   <string id="101" text="Hello %26 goodbye" hint="A greeting"/>
   <string id="500" text="Save %26 close"/>
   <string id="501" hint="only a hint"/>
+  <string id="503" text="Caf%C3%A9 😀 100%25"/>
 </strings>
 )";
 

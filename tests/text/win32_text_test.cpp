@@ -1,6 +1,7 @@
 // The Windows text functions the module relies on: code pages, comparison, folding, _wtol and wide printf.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <win32/utf.h>
 
 #include <climits>
 #include <string>
@@ -67,6 +68,23 @@ TEST(CodePages, RejectsBadArgumentsAndReplacesBadSequences) {
     const WCHAR lone[] = {u'a', 0xD800, u'b'};
     ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, 3, narrow, 8, nullptr, nullptr), 5);
     EXPECT_EQ(std::string(narrow, 5), "a\xEF\xBF\xBD" "b");
+}
+
+// The stand-ins' own conversions give what the code page gives, for the whole view (NULs included).
+TEST(CodePages, StandInConversionsMatchTheCodePage) {
+    using namespace std::string_literals;
+    const std::string narrow[] = {""s, "a\0b"s, "a\xC3\xA9\xF0\x9F\x98\x80"s, "\xE2\x82x\x80\xC0\xAF\xF0\x9F"s};
+    for (const std::string& text : narrow) {
+        std::u16string expected(text.size(), u'\0');
+        if (!text.empty()) {
+            int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), expected.data(),
+                                        static_cast<int>(expected.size()));
+            expected.resize(static_cast<size_t>(n));
+        }
+        EXPECT_EQ(win32::Utf8ToUtf16(text), expected) << text;
+    }
+    EXPECT_EQ(win32::Utf16ToUtf8(u"a\0\u00E9\U0001F600"s), "a\0\xC3\xA9\xF0\x9F\x98\x80"s);
+    EXPECT_EQ(win32::Utf16ToUtf8(std::u16string{0xDE00, u'b', 0xD83D}), "\xEF\xBF\xBD" "b" "\xEF\xBF\xBD");
 }
 
 TEST(CompareString, IgnoresCaseBeyondAscii) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "win32/utf.h"
+
 namespace fw {
 
 namespace {
@@ -27,35 +29,6 @@ void AppendEscaped(std::string& out, const std::string& text) {
             default: out += c;
         }
     }
-}
-
-std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 std::string Base64(const std::string& bytes) {
@@ -106,7 +79,7 @@ void Element(std::string& out, const char* name, int64_t value) { Element(out, n
 void MeetingElement(std::string& out, const Meeting& m) {
     out += "<Meeting>";
     Element(out, "EventID", m.id);
-    Element(out, "EventTitle", Utf8(m.title));
+    Element(out, "EventTitle", win32::Utf16ToUtf8(m.title));
     Element(out, "HostEmail", m.host);
     Element(out, "IsHost", m.isHost ? 1 : 0);
     Element(out, "IsRecurrence", m.isRecurrence ? 1 : 0);
@@ -129,7 +102,7 @@ void MeetingElement(std::string& out, const Meeting& m) {
     Element(out, "MeetPwd", m.password);
     Element(out, "SessionType", m.sessionType);
     Element(out, "InProgress", m.inProgress ? 1 : 0);
-    Element(out, "Location", Utf8(m.location));
+    Element(out, "Location", win32::Utf16ToUtf8(m.location));
     Element(out, "ResponseStatus", m.response);
     Element(out, "IsVDK", m.personalRoom ? 1 : 0);
     Element(out, "VDKJoinUrl", Base64(m.personalRoomJoinUrl));
@@ -234,7 +207,7 @@ std::string MeetingWorld::detailDocument(const Meeting& m) const {
     if (!m.meetingId.empty())
         Element(fields, "MeetingID", m.meetingId);
     Element(fields, "MeetingKey", m.meetingKey);
-    Element(fields, "Topic", Utf8(m.title));
+    Element(fields, "Topic", win32::Utf16ToUtf8(m.title));
     Element(fields, "JoinURL", m.joinUrl);
     Element(fields, "ServiceType", m.serviceType);
     Element(fields, "WindowTitle", m.windowTitle);

@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "fw/StandIns.h"
-#include "fw_utf.h"
+#include "win32/utf.h"
 
 namespace fw {
 
@@ -45,7 +45,7 @@ bool ConfigStore::loadFile(const std::string& path) {
         size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0)
             continue;
-        set(detail::toUtf16(line.substr(0, eq)), detail::toUtf16(line.substr(eq + 1)));
+        set(win32::Utf8ToUtf16(line.substr(0, eq)), win32::Utf8ToUtf16(line.substr(eq + 1)));
     }
     return true;
 }

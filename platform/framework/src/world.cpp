@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fw/StandIns.h"
-#include "fw_utf.h"
+#include "win32/utf.h"
 
 namespace fw {
 
@@ -31,14 +31,14 @@ class ConfigStandIn : public ConfigService {
 public:
     explicit ConfigStandIn(World& world) : m_world(world) {}
     std::shared_ptr<ConfigValue> getConfig(std::u16string key) override {
-        m_world.calls().record("ConfigService", "getConfig", {detail::toUtf8(key)});
+        m_world.calls().record("ConfigService", "getConfig", {win32::Utf16ToUtf8(key)});
         std::u16string value;
         if (!m_world.config().get(key, value))
             return nullptr;
         return std::make_shared<ConfigValueImpl>(value);
     }
     bool setConfig(std::u16string key, std::u16string value) override {
-        m_world.calls().record("ConfigService", "setConfig", {detail::toUtf8(key), detail::toUtf8(value)});
+        m_world.calls().record("ConfigService", "setConfig", {win32::Utf16ToUtf8(key), win32::Utf16ToUtf8(value)});
         m_world.config().set(key, value);
         return true;
     }

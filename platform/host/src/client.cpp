@@ -103,7 +103,7 @@ HRESULT Client::hubLoaded(LONG hubId, const std::u16string& hubType) {
     BSTR type = SysAllocString(hubType.c_str());
     HRESULT hr = events->onHubLoaded(hubId, type, 0);
     SysFreeString(type);
-    step("IKelvoHubEvents::onHubLoaded(" + std::to_string(hubId) + ", \"" + utf::toUtf8(hubType) + "\") -> " +
+    step("IKelvoHubEvents::onHubLoaded(" + std::to_string(hubId) + ", \"" + win32::Utf16ToUtf8(hubType) + "\") -> " +
          hex(hr));
     return hr;
 }

@@ -14,7 +14,7 @@ namespace {
 // A BSTR's text by its recorded length.
 std::u16string text(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }
 
-std::string u8(BSTR b) { return utf::toUtf8(text(b)); }
+std::string u8(BSTR b) { return win32::Utf16ToUtf8(text(b)); }
 
 std::string hexHr(HRESULT hr) {
     char buf[16];
@@ -278,7 +278,7 @@ HRESULT NotificationHost::ShowNotification(std::shared_ptr<NotificationInfo> inf
     if (id)
         *id = t.id;
     trace("IKelvoNotificationHost::ShowNotification -> toast " + std::to_string(t.id) + " \"" +
-          utf::toUtf8(t.info->caption) + "\"");
+          win32::Utf16ToUtf8(t.info->caption) + "\"");
     return S_OK;
 }
 

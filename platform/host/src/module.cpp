@@ -20,7 +20,7 @@ Module::~Module() {
 bool Module::load(const std::string& path) {
     if (m_handle)
         return true;
-    std::u16string wide = utf::toUtf16(path);
+    std::u16string wide = win32::Utf8ToUtf16(path);
     m_handle = LoadLibraryW(wide.c_str());
     m_path = path;
     return m_handle != nullptr;

@@ -8,7 +8,7 @@
 
 namespace host {
 
-std::string LogLine::textUtf8() const { return utf::toUtf8(text); }
+std::string LogLine::textUtf8() const { return win32::Utf16ToUtf8(text); }
 
 Runtime::Runtime() = default;
 
@@ -65,7 +65,7 @@ void Runtime::Log(int level, const char* sourceFile, LPCWSTR moduleFileName, int
     l.enabled = level <= m_maxLevel;
     if (m_logFile.is_open()) {
         m_logFile << stamp << " [" << level << "] " << l.function << " (" << l.sourceFile << ":" << line << ") "
-                  << utf::toUtf8(l.text) << '\n';
+                  << win32::Utf16ToUtf8(l.text) << '\n';
         m_logFile.flush();
     }
     m_lines.push_back(std::move(l));

@@ -80,15 +80,15 @@ void ReadElement(xmlNode* node, Element& e) {
     if (r.size() == 4) e.rect = RECT{r[0], r[1], r[2], r[3]};
     std::vector<int> size = IntList(Attr(node, "size"));
     if (size.size() == 2) e.rect = RECT{0, 0, size[0], size[1]};
-    e.text = UrlUnescape(Widen(Attr(node, "text")));
-    e.hint = UrlUnescape(Widen(Attr(node, "hint")));
-    e.link = UrlUnescape(Widen(Attr(node, "link")));
+    e.text = UrlUnescape(win32::Utf8ToUtf16(Attr(node, "text")));
+    e.hint = UrlUnescape(win32::Utf8ToUtf16(Attr(node, "hint")));
+    e.link = UrlUnescape(win32::Utf8ToUtf16(Attr(node, "link")));
     e.pic = IntAttr(node, "pic");
     e.bkPic = IntAttr(node, "bkpic");
     std::string font = Attr(node, "font");
     if (!font.empty()) {
         size_t colon = font.find(':');
-        e.fontFace = Widen(font.substr(0, colon));
+        e.fontFace = win32::Utf8ToUtf16(font.substr(0, colon));
         if (colon != std::string::npos) e.fontPoints = std::atoi(font.c_str() + colon + 1);
     }
     e.fontWeight = IntAttr(node, "weight", 400);
@@ -121,13 +121,13 @@ bool ParseLayouts(const std::string& bytes, ModuleData& data) {
             Layout layout;
             ReadElement(node, layout);
             layout.kind = "layout";
-            layout.caption = UrlUnescape(Widen(Attr(node, "caption")));
+            layout.caption = UrlUnescape(win32::Utf8ToUtf16(Attr(node, "caption")));
             layout.framePic = IntAttr(node, "framepic");
             data.layouts[layout.id] = std::move(layout);
         } else if (Named(node, "pic")) {
             Picture pic;
             pic.id = IntAttr(node, "id");
-            pic.file = Widen(Attr(node, "file"));
+            pic.file = win32::Utf8ToUtf16(Attr(node, "file"));
             pic.states = IntList(Attr(node, "states"));
             pic.width = IntAttr(node, "w");
             pic.height = IntAttr(node, "h");
@@ -147,10 +147,10 @@ bool ParseStrings(const std::string& bytes, ModuleData& data) {
         if (!Named(node, "string")) continue;
         LocalText& t = data.strings[static_cast<UINT>(IntAttr(node, "id"))];
         if (HasAttr(node, "text")) {
-            t.text = UrlUnescape(Widen(Attr(node, "text")));
+            t.text = UrlUnescape(win32::Utf8ToUtf16(Attr(node, "text")));
             t.hasText = true;
         }
-        if (HasAttr(node, "hint")) t.hint = UrlUnescape(Widen(Attr(node, "hint")));
+        if (HasAttr(node, "hint")) t.hint = UrlUnescape(win32::Utf8ToUtf16(Attr(node, "hint")));
     }
     xmlFreeDoc(doc);
     return ok;
@@ -166,64 +166,6 @@ const Element* FindIn(const Element& e, int id) {
 
 }  // namespace
 
-std::u16string Widen(const std::string& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = 0xFFFD;
-        size_t n = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-            cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-            n = 2;
-        } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-            n = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
-            n = 4;
-        }
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
-
-std::string Narrow(const std::u16string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::u16string UrlUnescape(const std::u16string& text) {
     auto hex = [](char16_t c) -> int {
         if (c >= u'0' && c <= u'9') return c - u'0';
@@ -231,17 +173,20 @@ std::u16string UrlUnescape(const std::u16string& text) {
         if (c >= u'A' && c <= u'F') return c - u'A' + 10;
         return -1;
     };
-    // Escapes stand for UTF-8 bytes; collect them and widen once.
+    // Escapes stand for UTF-8 bytes; collect them with the plain runs between them (narrowed whole, so that
+    // surrogate pairs stay together) and widen once.
     std::string bytes;
+    size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'%' && i + 2 < text.size() + 0 && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+        if (text[i] == u'%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            bytes += win32::Utf16ToUtf8(std::u16string_view(text).substr(run, i - run));
             bytes.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
             i += 2;
-        } else {
-            bytes += Narrow(std::u16string(1, text[i]));
+            run = i + 1;
         }
     }
-    return Widen(bytes);
+    bytes += win32::Utf16ToUtf8(std::u16string_view(text).substr(run));
+    return win32::Utf8ToUtf16(bytes);
 }
 
 COLORREF ParseColor(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tkl/TklApp.h"
+#include "win32/utf.h"
 
 namespace QZ::detail {
 
@@ -69,8 +70,6 @@ const Picture* FindPicture(int id, HINSTANCE* owner = nullptr);
 // Bytes of a resource of the module; empty when missing. The name may be a MAKEINTRESOURCEW id.
 std::string ReadResource(HINSTANCE module, LPCWSTR name, LPCWSTR type);
 
-std::u16string Widen(const std::string& utf8);
-std::string Narrow(const std::u16string& text);
 // "%26" and the like decoded; a '%' without two hex digits stays.
 std::u16string UrlUnescape(const std::u16string& text);
 // "#RRGGBB" in COLORREF byte order: the first pair is the low byte.

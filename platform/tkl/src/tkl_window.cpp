@@ -590,7 +590,7 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!out) return FALSE;
             Impl* impl = TklWinAccess::Impl(win);
             std::u16string wide = kind == "password" ? impl->secret : win->GetText();
-            std::string bytes = detail::Narrow(wide);
+            std::string bytes = win32::Utf16ToUtf8(wide);
             out->SetData(bytes.data(), static_cast<int>(bytes.size()));
             SecureClearString(bytes);
             WipeText(wide);

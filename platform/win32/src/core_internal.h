@@ -6,10 +6,12 @@
 
 #include <windows.h>
 
+#include "win32/utf.h"
+
 namespace w32core {
 
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
+using win32::Utf16ToUtf8;
+using win32::Utf8ToUtf16;
 inline std::u16string Wide(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
 
 // Copies text into out[size] with a NUL, truncating; returns the units copied without the NUL.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text_internal.h"
+#include "win32/utf.h"
 
 #if __has_include(<unicode/uchar.h>) && __has_include(<unicode/ustring.h>)
 #include <unicode/uchar.h>
@@ -157,6 +158,24 @@ char16_t ToUpperUnit(char16_t c) {
 }
 
 }  // namespace w32text
+
+namespace win32 {
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    w32text::DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out);
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    w32text::EncodeUtf8(text.data(), text.size(), out, nullptr);
+    return out;
+}
+
+}  // namespace win32
 
 using w32text::Length;
 
