@@ -5,29 +5,18 @@
 
 namespace fw {
 
-namespace {
-
-class DayRequest : public RQFSolvane::MeetingListRequest {
-public:
-    DayRequest(int year, int month, int day) : m_year(year), m_month(month), m_day(day) {}
-    int getYear() override { return m_year; }
-    int getMonth() override { return m_month; }
-    int getDay() override { return m_day; }
-
-private:
-    int m_year;
-    int m_month;
-    int m_day;
-};
-
-}  // namespace
-
 MeetingObject::MeetingObject(std::string id, std::string listXml, std::string detailXml)
     : m_id(std::move(id)), m_listXml(std::move(listXml)), m_detailXml(std::move(detailXml)) {}
 
 std::string MeetingObject::getId() { return m_id; }
 std::string MeetingObject::getListXml() { return m_listXml; }
 std::string MeetingObject::getDetailXml() { return m_detailXml; }
+
+MeetingDayRequest::MeetingDayRequest(int year, int month, int day) : m_year(year), m_month(month), m_day(day) {}
+
+int MeetingDayRequest::getYear() { return m_year; }
+int MeetingDayRequest::getMonth() { return m_month; }
+int MeetingDayRequest::getDay() { return m_day; }
 
 MeetingEvents::MeetingEvents(World& world) : m_world(world) {}
 
@@ -44,7 +33,7 @@ void MeetingEvents::meetingList(std::vector<std::string> listXmls, int year, int
     auto meetings = std::make_shared<RQFSolvane::MeetingList>();
     for (auto& xml : listXmls)
         meetings->push_back(std::make_shared<MeetingObject>(std::string(), std::move(xml), std::string()));
-    auto request = std::make_shared<DayRequest>(year, month, day);
+    auto request = std::make_shared<MeetingDayRequest>(year, month, day);
     FW_MEETING_EVENT(onMeetingList(request, meetings, result));
 }
 

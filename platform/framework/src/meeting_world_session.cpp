@@ -3,41 +3,11 @@
 #include <algorithm>
 #include <sstream>
 
+#include "fw/Events.h"
 #include "fw/MeetingWorldSession.h"
 #include "win32/clock.h"
 
 namespace fw {
-
-namespace {
-
-class ListRequest : public RQFSolvane::MeetingListRequest {
-public:
-    ListRequest(int year, int month, int day) : m_year(year), m_month(month), m_day(day) {}
-    int getYear() override { return m_year; }
-    int getMonth() override { return m_month; }
-    int getDay() override { return m_day; }
-
-private:
-    int m_year;
-    int m_month;
-    int m_day;
-};
-
-class ServiceMeeting : public RQFSolvane::Meeting {
-public:
-    ServiceMeeting(std::string id, std::string listXml, std::string detailXml)
-        : m_id(std::move(id)), m_list(std::move(listXml)), m_detail(std::move(detailXml)) {}
-    std::string getId() override { return m_id; }
-    std::string getListXml() override { return m_list; }
-    std::string getDetailXml() override { return m_detail; }
-
-private:
-    std::string m_id;
-    std::string m_list;
-    std::string m_detail;
-};
-
-}  // namespace
 
 std::string RoomHostKey(const Meeting& m);
 
@@ -97,9 +67,9 @@ std::shared_ptr<MeetingSessionStandIn> makeMeetingSession(World& world) {
 }
 
 void MeetingWorldSession::deliverList(int year, int month, int day, bool selectedDay) {
-    auto request = std::make_shared<ListRequest>(year, month, day);
+    auto request = std::make_shared<MeetingDayRequest>(year, month, day);
     auto list = std::make_shared<RQFSolvane::MeetingList>();
-    list->push_back(std::make_shared<ServiceMeeting>(std::string(),
+    list->push_back(std::make_shared<MeetingObject>(std::string(),
                                                      world().meetings().listDocument(year, month, day, selectedDay),
                                                      std::string()));
     meetingCallbacks().deliver(
@@ -146,7 +116,7 @@ int MeetingWorldSession::requestMeetingInfo(std::string eventId) {
     const int answer = static_cast<int>(answerInt("requestMeetingInfo", 0));
     if (answer != 0)
         return answer;
-    auto object = std::make_shared<ServiceMeeting>(meeting.id, world().meetings().oneMeetingList(meeting),
+    auto object = std::make_shared<MeetingObject>(meeting.id, world().meetings().oneMeetingList(meeting),
                                                    world().meetings().detailDocument(meeting));
     meetingCallbacks().deliver(
         [object](RQFSolvane::MeetingCallback& callback) { callback.onMeetingDetailForRemind(object); });

@@ -29,6 +29,20 @@ private:
     std::string m_detailXml;
 };
 
+// A meeting-list request as the service hands it back: the day it asked for.
+class RQF_API MeetingDayRequest : public RQFSolvane::MeetingListRequest {
+public:
+    MeetingDayRequest(int year, int month, int day);
+    int getYear() override;
+    int getMonth() override;
+    int getDay() override;
+
+private:
+    int m_year;
+    int m_month;
+    int m_day;
+};
+
 class RQF_API MeetingEvents {
 public:
     explicit MeetingEvents(World& world);
