@@ -38,10 +38,12 @@ struct Key {
 
 std::string KeyFolder() { return MapClientPath(FileUtils::getUserLocalAppDir() + "\\PLKCoreUtils"); }
 
-bool ReadFully(int fd, unsigned char* buf, size_t n) {
+// Repeats a read or write until all n bytes have moved; false on an error or an early end.
+template <typename Transfer>
+bool Fully(size_t n, Transfer transfer) {
     size_t done = 0;
     while (done < n) {
-        ssize_t r = ::read(fd, buf + done, n - done);
+        ssize_t r = transfer(done);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -51,17 +53,12 @@ bool ReadFully(int fd, unsigned char* buf, size_t n) {
     return true;
 }
 
+bool ReadFully(int fd, unsigned char* buf, size_t n) {
+    return Fully(n, [&](size_t done) { return ::read(fd, buf + done, n - done); });
+}
+
 bool WriteFully(int fd, const unsigned char* buf, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::write(fd, buf + done, n - done);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
+    return Fully(n, [&](size_t done) { return ::write(fd, buf + done, n - done); });
 }
 
 // A key file is used only when it is this user's own regular file, unreadable by anyone else, of the key's size.
@@ -127,6 +124,26 @@ struct CipherContext {
     }
 };
 
+// One AES-256-GCM pass over length bytes with the context as associated data: encrypting writes the tag,
+// decrypting checks it.
+bool Gcm(bool encrypt, const Key& key, const unsigned char* nonce, const std::string& context,
+         const unsigned char* in, size_t length, unsigned char* out, unsigned char* tag) {
+    const int enc = encrypt ? 1 : 0;
+    CipherContext c;
+    int n1 = 0;
+    int n2 = 0;
+    int ignored = 0;
+    return c.ctx && EVP_CipherInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, enc) == 1 &&
+           EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+           EVP_CipherInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce, enc) == 1 &&
+           EVP_CipherUpdate(c.ctx, nullptr, &ignored, reinterpret_cast<const unsigned char*>(context.data()),
+                            static_cast<int>(context.size())) == 1 &&
+           EVP_CipherUpdate(c.ctx, out, &n1, in, static_cast<int>(length)) == 1 &&
+           (encrypt || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1) &&
+           EVP_CipherFinal_ex(c.ctx, out + n1, &n2) == 1 && static_cast<size_t>(n1 + n2) == length &&
+           (!encrypt || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1);
+}
+
 }  // namespace
 
 void EncryptionUtils::failNextCall() { g_failNext = true; }
@@ -155,20 +172,7 @@ bool EncryptionUtils::encrypt(const std::string& context, rqf::SecureString plai
     if (RAND_bytes(nonce, kNonceSize) != 1)
         return false;
 
-    CipherContext c;
-    int n1 = 0;
-    int n2 = 0;
-    int ignored = 0;
-    bool ok = c.ctx && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-              EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
-              EVP_EncryptUpdate(c.ctx, nullptr, &ignored, reinterpret_cast<const unsigned char*>(context.data()),
-                                static_cast<int>(context.size())) == 1 &&
-              EVP_EncryptUpdate(c.ctx, body, &n1, input, static_cast<int>(length)) == 1 &&
-              EVP_EncryptFinal_ex(c.ctx, body + n1, &n2) == 1 &&
-              static_cast<size_t>(n1 + n2) == length &&
-              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, body + length) == 1;
-    if (!ok)
+    if (!Gcm(true, key, nonce, context, input, length, body, body + length))
         return false;
     out.swap(result);
     return true;
@@ -191,20 +195,9 @@ bool EncryptionUtils::decrypt(const std::string& context, const std::vector<unsi
     unsigned char tag[kTagSize];
     std::copy(body + length, body + length + kTagSize, tag);
 
-    CipherContext c;
-    int n1 = 0;
-    int n2 = 0;
-    int ignored = 0;
-    bool ok = c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-              EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
-              EVP_DecryptUpdate(c.ctx, nullptr, &ignored, reinterpret_cast<const unsigned char*>(context.data()),
-                                static_cast<int>(context.size())) == 1 &&
-              EVP_DecryptUpdate(c.ctx, plain.data(), &n1, body, static_cast<int>(length)) == 1 &&
-              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-              EVP_DecryptFinal_ex(c.ctx, plain.data() + n1, &n2) == 1;
+    bool ok = Gcm(false, key, nonce, context, body, length, plain.data(), tag);
     if (ok)
-        out = rqf::SecureString(reinterpret_cast<const char*>(plain.data()), n1 + n2);
+        out = rqf::SecureString(reinterpret_cast<const char*>(plain.data()), static_cast<int>(length));
     OPENSSL_cleanse(plain.data(), plain.size());
     return ok;
 }
