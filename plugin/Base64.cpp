@@ -10,16 +10,6 @@ const char kStandardAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst
 const char kUrlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr unsigned char kInvalid = 0xFF;
 
-const std::string& StandardPadding() {
-    static const std::string padding("=");
-    return padding;
-}
-
-const std::string& UrlPadding() {
-    static const std::string padding("%3D");
-    return padding;
-}
-
 const std::string& LineBreak() {
     static const std::string crlf("\r\n");
     return crlf;
@@ -57,31 +47,30 @@ struct MakeAtStart {
 
 // ---- encodings
 
-Base64Encoding::Base64Encoding() { BuildTable(m_table, kStandardAlphabet, '='); }
+AlphabetEncoding::AlphabetEncoding(const char* alphabet, const char* padding, char inputPadding)
+    : m_alphabet(alphabet), m_padding(padding), m_inputPadding(inputPadding) {
+    BuildTable(m_table, alphabet, inputPadding);
+}
+
+const char* AlphabetEncoding::getAlphabet() const { return m_alphabet; }
+const unsigned char* AlphabetEncoding::getDecodeTable() const { return m_table; }
+const std::string& AlphabetEncoding::getPadding() const { return m_padding; }
+char AlphabetEncoding::getInputPadding() const { return m_inputPadding; }
+bool AlphabetEncoding::isPaddingEscaped() const { return m_padding.size() != 1 || m_padding[0] != m_inputPadding; }
+
+Base64Encoding::Base64Encoding() : AlphabetEncoding(kStandardAlphabet, "=", '=') {}
 
 const Base64Encoding& Base64Encoding::Instance() {
     static const Base64Encoding instance;
     return instance;
 }
 
-const char* Base64Encoding::getAlphabet() const { return kStandardAlphabet; }
-const unsigned char* Base64Encoding::getDecodeTable() const { return m_table; }
-const std::string& Base64Encoding::getPadding() const { return StandardPadding(); }
-char Base64Encoding::getInputPadding() const { return '='; }
-bool Base64Encoding::isPaddingEscaped() const { return false; }
-
-Base64urlEncoding::Base64urlEncoding() { BuildTable(m_table, kUrlAlphabet, '='); }
+Base64urlEncoding::Base64urlEncoding() : AlphabetEncoding(kUrlAlphabet, "%3D", '=') {}
 
 const Base64urlEncoding& Base64urlEncoding::Instance() {
     static const Base64urlEncoding instance;
     return instance;
 }
-
-const char* Base64urlEncoding::getAlphabet() const { return kUrlAlphabet; }
-const unsigned char* Base64urlEncoding::getDecodeTable() const { return m_table; }
-const std::string& Base64urlEncoding::getPadding() const { return UrlPadding(); }
-char Base64urlEncoding::getInputPadding() const { return '='; }
-bool Base64urlEncoding::isPaddingEscaped() const { return true; }
 
 // ---- encoder
 

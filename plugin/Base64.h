@@ -23,34 +23,41 @@ public:
     virtual bool isPaddingEscaped() const = 0;
 };
 
-// RFC 4648 standard alphabet, "=" padding.
-class Base64Encoding : public Encoding {
+// An encoding given by its alphabet and padding, with the decode table built from them.
+class AlphabetEncoding : public Encoding {
 public:
-    static const Base64Encoding& Instance();
     const char* getAlphabet() const override;
     const unsigned char* getDecodeTable() const override;
     const std::string& getPadding() const override;
     char getInputPadding() const override;
     bool isPaddingEscaped() const override;
 
+protected:
+    AlphabetEncoding(const char* alphabet, const char* padding, char inputPadding);
+
 private:
-    Base64Encoding();
+    const char* m_alphabet;
+    std::string m_padding;
+    char m_inputPadding;
     unsigned char m_table[256];
 };
 
+// RFC 4648 standard alphabet, "=" padding.
+class Base64Encoding : public AlphabetEncoding {
+public:
+    static const Base64Encoding& Instance();
+
+private:
+    Base64Encoding();
+};
+
 // RFC 4648 URL-safe alphabet; its padding is written URL-escaped as "%3D".
-class Base64urlEncoding : public Encoding {
+class Base64urlEncoding : public AlphabetEncoding {
 public:
     static const Base64urlEncoding& Instance();
-    const char* getAlphabet() const override;
-    const unsigned char* getDecodeTable() const override;
-    const std::string& getPadding() const override;
-    char getInputPadding() const override;
-    bool isPaddingEscaped() const override;
 
 private:
     Base64urlEncoding();
-    unsigned char m_table[256];
 };
 
 // Base64 text of the bytes on one line, written into out (replacing its content); returns out.
