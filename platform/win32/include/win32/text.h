@@ -99,7 +99,7 @@ W32_API int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPC
                            int outSize);
 
 // Test hook: the locale answering LOCALE_USER_DEFAULT and LOCALE_SYSTEM_DEFAULT ("en-US" by default; also
-// "en-GB", "de-DE"). FALSE for a locale the stand-in does not know.
+// "en-GB"). FALSE for a locale the stand-in does not know.
 W32_API BOOL W32SetUserLocale(const char* name);
 
 }  // extern "C"
