@@ -84,6 +84,8 @@ void CMeetingTelemetryManager::SetMeetingTypeStartOnline() { SetMeetingTypeIfNon
 void CMeetingTelemetryManager::SetMeetingTypeTQR() { SetMeetingTypeIfNone("tqr"); }
 
 void CMeetingTelemetryManager::Log(int line, const char* function, const std::string& text) {
+    if (!m_pRuntime)
+        return;
     PluginLog(4, __FILE__, line, function, text);
 }
 

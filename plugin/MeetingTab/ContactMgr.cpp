@@ -29,7 +29,7 @@ RQFSolvane::Contact* CContactMgr::GetContactByUri(const std::u16string& address)
     if (BindingLogEnabled(3)) {
         std::u16string line;
         FormatString(line, u"GetContact() FindOrCreateContactByUri [%s]", address.c_str());
-        BindingLog(3, "MeetingTab\\ContactMgr", __LINE__, "CContactMgr::GetContactByUri", line);
+        BindingLog(3, "MeetingTab/ContactMgr", __LINE__, "CContactMgr::GetContactByUri", line);
     }
     return contacts->FindOrCreateContactByUri(WStringToString(address)).get();
 }
@@ -41,7 +41,7 @@ RQFSolvane::Contact* CContactMgr::GetContactByEmail(const std::u16string& email)
     if (BindingLogEnabled(3)) {
         std::u16string line;
         FormatString(line, u"GetContact() FindOrCreateContactByEmailAddress [%s]", email.c_str());
-        BindingLog(3, "MeetingTab\\ContactMgr", __LINE__, "CContactMgr::GetContactByEmail", line);
+        BindingLog(3, "MeetingTab/ContactMgr", __LINE__, "CContactMgr::GetContactByEmail", line);
     }
     return contacts->FindOrCreateContactByEmailAddress(WStringToString(email)).get();
 }

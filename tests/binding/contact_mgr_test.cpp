@@ -27,6 +27,11 @@ TEST_F(BindingTest, ContactManagerLooksUpByAddressAndEmail) {
     EXPECT_EQ(contacts->GetContactPresence(u"stranger@corp"), 3);
     EXPECT_TRUE(logged(u"GetContact() FindOrCreateContactByUri [bo@corp]"));
     EXPECT_TRUE(logged(u"GetContact() FindOrCreateContactByEmailAddress [bo@mail.example]"));
+    for (const auto& line : client.logLines()) {
+        if (line.text.find(u"GetContact()") != std::u16string::npos) {
+            EXPECT_EQ(line.sourceFile, "MeetingTab/ContactMgr");
+        }
+    }
 }
 
 TEST_F(BindingTest, ContactServiceAppearingLaterIsFetchedByTheNextCall) {

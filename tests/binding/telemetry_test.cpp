@@ -193,4 +193,9 @@ TEST_F(TelemetryTest, WithoutTelemetryServiceNothingIsSentTheLineIsLoggedAndFact
     EXPECT_TRUE(logged(u"GenerateDesktopShareRecord has no intance of TelemetryService"));
     EXPECT_EQ(tm().m_nShared, 0);
     EXPECT_TRUE(sent().empty());
+
+    // The manager logs through its own runtime only.
+    tm().SetRuntime(nullptr);
+    tm().GenerateDesktopShareRecord();
+    EXPECT_EQ(loggedCount(u"GenerateDesktopShareRecord has no intance of TelemetryService"), 1u);
 }
