@@ -286,6 +286,21 @@ int LayoutText(Dc& dc, std::u16string text, LPRECT rect, UINT format) {
     return total;
 }
 
+// One attribute of a DC's state, set (returning the previous value) or read; fallback for an unknown DC.
+template <typename T>
+T SwapState(HDC hdc, T DcState::*field, T value, T fallback) {
+    std::lock_guard lock(G().lock);
+    Dc* dc = FindDc(hdc);
+    return dc ? std::exchange(dc->state.*field, value) : fallback;
+}
+
+template <typename T>
+T ReadState(HDC hdc, T DcState::*field, T fallback) {
+    std::lock_guard lock(G().lock);
+    Dc* dc = FindDc(hdc);
+    return dc ? dc->state.*field : fallback;
+}
+
 }  // namespace
 
 extern "C" {
@@ -478,44 +493,17 @@ DWORD GetObjectType(HGDIOBJ object) {
     return 0;
 }
 
-COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    std::lock_guard lock(G().lock);
-    Dc* dc = FindDc(hdc);
-    if (!dc) return CLR_INVALID;
-    return std::exchange(dc->state.textColor, color);
-}
-
-COLORREF GetTextColor(HDC hdc) {
-    std::lock_guard lock(G().lock);
-    Dc* dc = FindDc(hdc);
-    return dc ? dc->state.textColor : CLR_INVALID;
-}
-
-COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    std::lock_guard lock(G().lock);
-    Dc* dc = FindDc(hdc);
-    if (!dc) return CLR_INVALID;
-    return std::exchange(dc->state.bkColor, color);
-}
-
-COLORREF GetBkColor(HDC hdc) {
-    std::lock_guard lock(G().lock);
-    Dc* dc = FindDc(hdc);
-    return dc ? dc->state.bkColor : CLR_INVALID;
-}
+COLORREF SetTextColor(HDC hdc, COLORREF color) { return SwapState(hdc, &DcState::textColor, color, CLR_INVALID); }
+COLORREF GetTextColor(HDC hdc) { return ReadState(hdc, &DcState::textColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC hdc, COLORREF color) { return SwapState(hdc, &DcState::bkColor, color, CLR_INVALID); }
+COLORREF GetBkColor(HDC hdc) { return ReadState(hdc, &DcState::bkColor, CLR_INVALID); }
 
 int SetBkMode(HDC hdc, int mode) {
-    std::lock_guard lock(G().lock);
-    Dc* dc = FindDc(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    return std::exchange(dc->state.bkMode, mode);
+    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    return SwapState(hdc, &DcState::bkMode, mode, 0);
 }
 
-int GetBkMode(HDC hdc) {
-    std::lock_guard lock(G().lock);
-    Dc* dc = FindDc(hdc);
-    return dc ? dc->state.bkMode : 0;
-}
+int GetBkMode(HDC hdc) { return ReadState(hdc, &DcState::bkMode, 0); }
 
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT*) {
     std::lock_guard lock(G().lock);
