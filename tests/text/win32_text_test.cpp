@@ -205,4 +205,22 @@ TEST(WidePrintf, CountedBufferSemantics) {
     EXPECT_LT(_snwprintf(buf, 8, u"%*d", 2000000000, 1), 0);
 }
 
+// As on Windows, the v-functions leave the caller's list where it was: measure, then write, with one list.
+std::u16string MeasureThenWrite(const WCHAR* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = _vscwprintf(format, args);
+    std::u16string out(n < 0 ? 0 : static_cast<size_t>(n) + 1, u'\0');
+    int written = n < 0 ? -1 : _vsnwprintf(out.data(), out.size(), format, args);
+    va_end(args);
+    if (written < 0) return u"<failed>";
+    out.resize(static_cast<size_t>(written));
+    return out;
+}
+
+TEST(WidePrintf, TheCallersListCanBeUsedAgain) {
+    EXPECT_EQ(MeasureThenWrite(u"%s %d %hs %d %d %d %d %d", u"wide", 1, "narrow", 2, 3, 4, 5, 6),
+              u"wide 1 narrow 2 3 4 5 6");
+}
+
 }  // namespace

@@ -279,6 +279,15 @@ bool Format(std::u16string& out, const WCHAR* format, va_list args) {
     return true;
 }
 
+// Formats from a copy of args, so that a caller may pass the same list again (measure, then write).
+bool FormatFromCopy(std::u16string& out, const WCHAR* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    bool ok = Format(out, format, copy);
+    va_end(copy);
+    return ok;
+}
+
 }  // namespace
 
 extern "C" {
@@ -287,11 +296,7 @@ int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format, va_list args) 
     if (!format || (!buffer && count > 0))
         return -1;
     std::u16string text;
-    va_list copy;
-    va_copy(copy, args);
-    bool ok = Format(text, format, copy);
-    va_end(copy);
-    if (!ok)
+    if (!FormatFromCopy(text, format, args))
         return -1;
     if (text.size() > count) {
         if (count > 0)
@@ -316,11 +321,7 @@ int _vscwprintf(const WCHAR* format, va_list args) {
     if (!format)
         return -1;
     std::u16string text;
-    va_list copy;
-    va_copy(copy, args);
-    bool ok = Format(text, format, copy);
-    va_end(copy);
-    return ok ? static_cast<int>(text.size()) : -1;
+    return FormatFromCopy(text, format, args) ? static_cast<int>(text.size()) : -1;
 }
 
 int _scwprintf(const WCHAR* format, ...) {
