@@ -415,6 +415,11 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
         delete instant->m_pWaitDlg;
         instant->m_pWaitDlg = nullptr;
     }
+    // Sign-out gives the toolbar back; a plug-in unloaded without one must not keep the host's toolbar either.
+    if (instant->m_pToolbar) {
+        instant->m_pToolbar->Release();
+        instant->m_pToolbar = nullptr;
+    }
 
     if (m_spPanel) {
         m_spPanel->ClearSink();
@@ -523,7 +528,7 @@ HRESULT CMeetingPlugin::onHubTabCreated(LONG tabId, LONG, HWND parent) {
         m_pMenu->SetOwner(static_cast<IMenuOwner*>(m_spPanel.get()));
         m_pMenu->RegisterMenu();
         if (m_nShellMenuId != 0)
-            m_pMenu->SetShellMenu(m_nShellMenuId, m_bstrShellMenuName, nullptr);
+            m_pMenu->SetMainMenu(static_cast<ULONG>(m_nShellMenuId), BstrText(m_bstrShellMenuName));
     }
     return S_OK;
 }

@@ -54,6 +54,11 @@ public:
     IMenuOwner* GetOwner() const { return m_pOwner; }
     // The host's first announced menu becomes the main menu; later ones leave it.
     void SetShellMenu(LONG menuId, BSTR menuName, KelvoSelectionContextPtr context);
+    // The plug-in's own record of the host's first menu, given when the tab is created; replaces any main menu.
+    void SetMainMenu(ULONG menuId, const std::u16string& menuName) {
+        m_mainMenuId = menuId;
+        m_mainMenuName = menuName;
+    }
     void OnMenuOpening(LONG menuId, BSTR menuName, KelvoSelectionContextPtr context);
     void RemoveMenuItems(LONG menuId);
     void OnMenuCommand(LONG commandId, KelvoSelectionContextPtr context);

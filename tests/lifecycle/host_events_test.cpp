@@ -160,6 +160,30 @@ TEST_F(LifecycleTest, TheTabRegistersThePopupMenuAndTheFirstShellMenuBecomesTheM
     SysFreeString(other);
 }
 
+// The first menu the host announces is its main menu, even when it came while the gate was closed and another menu
+// came after the gate opened: the tab's menu takes the recorded one.
+TEST_F(LifecycleTest, TheMenuTakesTheFirstRecordedShellMenuWhenTheTabIsCreated) {
+    world().withdrawService("class RQFSolvane::MeetingService");
+    ASSERT_EQ(client.initialise(), S_OK);
+    auto menuEvents = client.query<IKelvoShellMenuEvents>(IID_IKelvoShellMenuEvents);
+    ASSERT_TRUE(menuEvents);
+    BSTR main = SysAllocString(u"MainMenu");
+    BSTR other = SysAllocString(u"ContactMenu");
+    EXPECT_EQ(menuEvents->onMenuCreated(77, main, nullptr), S_OK);
+
+    world().offerService("class RQFSolvane::MeetingService");
+    EXPECT_EQ(menuEvents->onMenuCreated(78, other, nullptr), S_OK);
+    ASSERT_EQ(client.hubLoaded(5), S_OK);
+    ASSERT_EQ(client.signIn(), S_OK);
+    ASSERT_EQ(client.tabCreated(), 1);
+
+    EXPECT_EQ(menuEvents->onMenuShowing(77, main, nullptr), S_OK);
+    EXPECT_TRUE(loggedContaining("CMeetingMenu::AddHubMenuItems"));
+    EXPECT_FALSE(loggedContaining("CMeetingMenu::AddContactMenuItems"));
+    SysFreeString(main);
+    SysFreeString(other);
+}
+
 TEST_F(LifecycleTest, PopupMenuRequestsReachItsMenuHostWithTheFlagsReversed) {
     signedIn(5);
     ASSERT_EQ(client.tabCreated(), 1);

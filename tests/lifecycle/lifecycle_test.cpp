@@ -129,6 +129,9 @@ TEST_F(LifecycleTest, SignInAddsTheMeetingsTabWithItsWholeInfoAndBindsTheMeeting
     EXPECT_TRUE(logged(3, "TryLoadMeetingTab() spKelvoHub->addHubTab return value: 0"));
     EXPECT_TRUE(logged(3, "CMeetingPlugin::onHubLoaded hubID: 5, hubType: MainHub"));
     EXPECT_TRUE(logged(3, "CMeetingPlugin::loggedIn()"));
+    // Data-copy messages from processes of lower integrity are let through.
+    EXPECT_EQ(win32::MessageFilterCalls(),
+              (std::vector<std::pair<UINT, DWORD>>{{static_cast<UINT>(WM_COPYDATA), static_cast<DWORD>(MSGFLT_ADD)}}));
 
     // The stored type is absent: none (0) goes to the meeting service, then feature set 3000 starts.
     EXPECT_EQ(world().calls().last("setCalendarIntegrationType"), "0");
@@ -241,6 +244,18 @@ TEST_F(LifecycleTest, TheWholeOrderGivesBackEveryReferenceAndLetsTheModuleGo) {
     EXPECT_TRUE(client.heldReferences().empty()) << ::testing::PrintToString(client.heldReferences());
     EXPECT_FALSE(QZ::CTklApp::IsInitialized());
     EXPECT_EQ(client.unload(), S_OK);
+}
+
+// The host may unload a plug-in that never signed in, and initialise the same object again.
+TEST_F(LifecycleTest, UnloadWithoutSignInGivesBackEveryHostReference) {
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(client.initialise(), S_OK);
+        ASSERT_EQ(client.start(), S_OK);
+        ASSERT_EQ(client.stop(), S_OK);
+        ASSERT_EQ(client.uninitialise(), S_OK);
+        EXPECT_TRUE(client.heldReferences().empty())
+            << "round " << round << ": " << ::testing::PrintToString(client.heldReferences());
+    }
 }
 
 TEST_F(LifecycleTest, UnloadResetsTheConfigurationSoTheNextInitialiseReadsItAfresh) {
