@@ -215,6 +215,22 @@ Next GetNext(std::unique_lock<std::mutex>& lk, MSG* out, HWND filter, UINT min, 
     }
 }
 
+// Queues a posted message and wakes the queue's loop; no queue fails as a bad thread.
+BOOL Post_L(Queue* q, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!q) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    q->posted.push_back(m);
+    q->cv.notify_all();
+    return TRUE;
+}
+
 }  // namespace
 }  // namespace w32core
 
@@ -263,35 +279,13 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         q = QueueOf_L(w->thread);
     }
-    if (!q) {
-        SetLastError(ERROR_INVALID_THREAD_ID);
-        return FALSE;
-    }
-    MSG m{};
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    q->posted.push_back(m);
-    q->cv.notify_all();
-    return TRUE;
+    return Post_L(q, hwnd, msg, wParam, lParam);
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
     WindowManager& wm = Wm();
     std::lock_guard g(wm.lock);
-    Queue* q = threadId == GetCurrentThreadId() ? &MyQueue_L() : QueueOf_L(threadId);
-    if (!q) {
-        SetLastError(ERROR_INVALID_THREAD_ID);
-        return FALSE;
-    }
-    MSG m{};
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    q->posted.push_back(m);
-    q->cv.notify_all();
-    return TRUE;
+    return Post_L(threadId == GetCurrentThreadId() ? &MyQueue_L() : QueueOf_L(threadId), nullptr, msg, wParam, lParam);
 }
 
 void PostQuitMessage(int exitCode) {
