@@ -76,6 +76,12 @@ Window* FindWindow_L(HWND hwnd) {
     return it->second.get();
 }
 
+Window* FindWindowOrFail_L(HWND hwnd) {
+    Window* w = FindWindow_L(hwnd);
+    if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = nullptr;
     {
@@ -241,11 +247,8 @@ extern "C" {
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WindowManager& wm = Wm();
     std::unique_lock lk(wm.lock);
-    Window* w = FindWindow_L(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    Window* w = FindWindowOrFail_L(hwnd);
+    if (!w) return 0;
     DWORD me = GetCurrentThreadId();
     if (w->thread == me) {
         lk.unlock();
@@ -272,11 +275,8 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!hwnd) {
         q = &MyQueue_L();
     } else {
-        Window* w = FindWindow_L(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
+        Window* w = FindWindowOrFail_L(hwnd);
+        if (!w) return FALSE;
         q = QueueOf_L(w->thread);
     }
     return Post_L(q, hwnd, msg, wParam, lParam);
@@ -375,11 +375,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     std::lock_guard g(wm.lock);
     DWORD thread;
     if (hwnd) {
-        Window* w = FindWindow_L(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
+        Window* w = FindWindowOrFail_L(hwnd);
+        if (!w) return 0;
         thread = w->thread;
     } else {
         thread = MyQueue_L().thread;

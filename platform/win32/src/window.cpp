@@ -268,11 +268,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                 SetLastError(ERROR_TLW_WITH_WSCHILD);
                 return nullptr;
             }
-            Window* p = FindWindow_L(parent);
-            if (!p) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-                return nullptr;
-            }
+            Window* p = FindWindowOrFail_L(parent);
+            if (!p) return nullptr;
             w->parent = parent;
             w->messageOnly = p->messageOnly;
             w->id = reinterpret_cast<LONG_PTR>(menu);
@@ -369,11 +366,8 @@ BOOL DestroyWindow(HWND hwnd) {
     bool child, visible;
     {
         std::lock_guard g(wm.lock);
-        Window* w = FindWindow_L(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
+        Window* w = FindWindowOrFail_L(hwnd);
+        if (!w) return FALSE;
         if (w->thread != GetCurrentThreadId()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
@@ -453,11 +447,8 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 HWND GetParent(HWND hwnd) {
     WindowManager& wm = Wm();
     std::lock_guard g(wm.lock);
-    Window* w = FindWindow_L(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    Window* w = FindWindowOrFail_L(hwnd);
+    if (!w) return nullptr;
     if (w->style & WS_CHILD) return w->parent;
     return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
@@ -490,11 +481,8 @@ HWND SetParent(HWND child, HWND newParent) {
 HWND GetWindow(HWND hwnd, UINT relation) {
     WindowManager& wm = Wm();
     std::lock_guard g(wm.lock);
-    Window* w = FindWindow_L(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    Window* w = FindWindowOrFail_L(hwnd);
+    if (!w) return nullptr;
     switch (relation) {
         case GW_OWNER: return (w->style & WS_CHILD) ? nullptr : w->owner;
         case GW_CHILD: return w->children.empty() ? nullptr : w->children.front();
@@ -545,11 +533,8 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 HWND GetDlgItem(HWND dialog, int id) {
     WindowManager& wm = Wm();
     std::lock_guard g(wm.lock);
-    Window* w = FindWindow_L(dialog);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    Window* w = FindWindowOrFail_L(dialog);
+    if (!w) return nullptr;
     for (HWND c : w->children) {
         Window* cw = FindWindow_L(c);
         if (cw && static_cast<int>(cw->id) == id) return c;
@@ -645,11 +630,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR out, int size) {
     DWORD thread;
     {
         std::lock_guard g(Wm().lock);
-        Window* w = FindWindow_L(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
+        Window* w = FindWindowOrFail_L(hwnd);
+        if (!w) return 0;
         thread = w->thread;
         if (thread != GetCurrentThreadId()) return static_cast<int>(CopyTruncated(w->text, out, size));
     }
@@ -659,11 +641,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR out, int size) {
 int GetWindowTextLengthW(HWND hwnd) {
     {
         std::lock_guard g(Wm().lock);
-        Window* w = FindWindow_L(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
+        Window* w = FindWindowOrFail_L(hwnd);
+        if (!w) return 0;
         if (w->thread != GetCurrentThreadId()) return static_cast<int>(w->text.size());
     }
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
@@ -671,11 +650,8 @@ int GetWindowTextLengthW(HWND hwnd) {
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     std::lock_guard g(Wm().lock);
-    Window* w = FindWindow_L(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    Window* w = FindWindowOrFail_L(hwnd);
+    if (!w) return 0;
     switch (index) {
         case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
         case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
@@ -700,11 +676,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
         STYLESTRUCT ss{};
         {
             std::lock_guard g(Wm().lock);
-            Window* w = FindWindow_L(hwnd);
-            if (!w) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-                return 0;
-            }
+            Window* w = FindWindowOrFail_L(hwnd);
+            if (!w) return 0;
             ss.styleOld = index == GWL_STYLE ? w->style : w->exStyle;
             ss.styleNew = static_cast<DWORD>(value);
         }
@@ -719,11 +692,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
         return static_cast<LONG_PTR>(static_cast<LONG>(ss.styleOld));
     }
     std::lock_guard g(Wm().lock);
-    Window* w = FindWindow_L(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    Window* w = FindWindowOrFail_L(hwnd);
+    if (!w) return 0;
     LONG_PTR old = 0;
     switch (index) {
         case GWLP_WNDPROC:

@@ -134,6 +134,8 @@ WindowManager& Wm();
 
 // With the lock held.
 Window* FindWindow_L(HWND hwnd);  // alive or being destroyed
+// The same, or null with ERROR_INVALID_WINDOW_HANDLE set, as the API reports a bad handle.
+Window* FindWindowOrFail_L(HWND hwnd);
 Queue& MyQueue_L();
 Queue* QueueOf_L(DWORD thread);
 

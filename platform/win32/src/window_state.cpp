@@ -393,11 +393,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     bool wasVisible, child, iconic, zoomed, needSize;
     {
         std::lock_guard g(Wm().lock);
-        Window* w = FindWindow_L(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
+        Window* w = FindWindowOrFail_L(hwnd);
+        if (!w) return FALSE;
         wasVisible = (w->style & WS_VISIBLE) != 0;
         child = (w->style & WS_CHILD) != 0;
         iconic = (w->style & WS_MINIMIZE) != 0;
@@ -528,11 +525,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     bool wasDisabled;
     {
         std::lock_guard g(Wm().lock);
-        Window* w = FindWindow_L(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
+        Window* w = FindWindowOrFail_L(hwnd);
+        if (!w) return FALSE;
         wasDisabled = (w->style & WS_DISABLED) != 0;
         if (enable && wasDisabled) w->style &= ~static_cast<DWORD>(WS_DISABLED);
     }
@@ -570,11 +564,8 @@ HWND SetFocus(HWND hwnd) {
         previous = q.focus;
         active = q.active;
         if (hwnd) {
-            Window* w = FindWindow_L(hwnd);
-            if (!w) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-                return nullptr;
-            }
+            Window* w = FindWindowOrFail_L(hwnd);
+            if (!w) return nullptr;
             if (w->thread != q.thread) return nullptr;
             if (hwnd == previous) return previous;
             // Not into a disabled or minimised window, or one inside such a window.
@@ -702,11 +693,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
             if (w->life == Life::Alive) targets.push_back(w.get());
         }
     } else {
-        Window* w = FindWindow_L(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
+        Window* w = FindWindowOrFail_L(hwnd);
+        if (!w) return FALSE;
         targets.push_back(w);
     }
     for (Window* w : targets) {
@@ -733,11 +721,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     std::lock_guard g(Wm().lock);
-    Window* w = FindWindow_L(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    Window* w = FindWindowOrFail_L(hwnd);
+    if (!w) return FALSE;
     if (!w->hasUpdate) return TRUE;
     if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
                   rect->bottom >= w->update.bottom)) {
