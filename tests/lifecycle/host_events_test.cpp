@@ -223,6 +223,33 @@ TEST_F(LifecycleTest, PopupMenuRequestsReachItsMenuHostWithTheFlagsReversed) {
         SysFreeString(b);
 }
 
+// The menu library tells the plug-in while its pop-up shows; the plug-in passes it on to the host's own events object,
+// asked of the runtime each time and given back.
+TEST_F(LifecycleTest, ThePopupMenuShowingAndClosingReachTheHostsShellMenuEvents) {
+    signedIn(5);
+    ASSERT_EQ(client.tabCreated(), 1);
+    const auto& events = client.shellMenuEvents().events();
+    ASSERT_EQ(events.size(), 1u);
+    const LONG popupId = events[0].menuId;
+    auto* popup = static_cast<PopupMenuHost*>(const_cast<MenuHost*>(MenuHost::Find(popupId)));
+    ASSERT_NE(popup, nullptr);
+    const auto held = client.heldReferences();
+
+    popup->ShowPopupMenu(nullptr, 0, 10, 10, std::make_shared<KelvoSelectionContextStruct>());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].operation, "onMenuShowing");
+    EXPECT_EQ(events[1].menuId, popupId);
+    EXPECT_EQ(events[1].menuName, u"MeetingMenu");
+    EXPECT_TRUE(events[1].hasContext);
+    EXPECT_EQ(events[2].operation, "onMenuClosed");
+    EXPECT_EQ(events[2].menuId, popupId);
+    EXPECT_EQ(client.heldReferences(), held);
+
+    client.runtime().withhold(IID_IKelvoShellMenuEvents);
+    popup->ShowPopupMenu(nullptr, 0, 10, 10, nullptr);
+    EXPECT_EQ(events.size(), 3u);
+}
+
 TEST_F(LifecycleTest, OptionsWindowPagesAreAddedAndDroppedInTheirOrder) {
     signedIn(5);
     auto tab = client.query<IKelvoOptionsWindowTab>(IID_IKelvoOptionsWindowTab);
