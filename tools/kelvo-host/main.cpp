@@ -323,11 +323,11 @@ public:
     int run();
 
 private:
-    fw::World& world() { return m_client.framework(); }
+    fw::World& world() { return m_client->framework(); }
     bool wanted(const char* step) const { return m_o.steps.empty() || m_o.steps.count(step); }
     void report();
     void runStep(const StepInfo& step);
-    HWND tabWindow() const;
+    HWND tabWindow();
 
     void showTabs();
     void showDayList();
@@ -335,7 +335,8 @@ private:
     void moveClock();
 
     Options m_o;
-    host::Client m_client;
+    // Optional so the host can close (and print what closing did) before the demo reports the log file.
+    std::optional<host::Client> m_client{std::in_place};
     host::SampleSet m_samples;
     std::optional<win32::ManualClock> m_clock;
     int m_year = 0, m_month = 0, m_day = 0;
@@ -352,15 +353,15 @@ private:
     size_t m_foldersShown = 0;
 };
 
-HWND Demo::tabWindow() const {
-    for (const auto& [id, tab] : const_cast<host::Client&>(m_client).hub().tabs())
+HWND Demo::tabWindow() {
+    for (const auto& [id, tab] : m_client->hub().tabs())
         if (tab.parent)
             return GetWindow(tab.parent, GW_CHILD);
     return nullptr;
 }
 
 void Demo::showTabs() {
-    const auto& tabs = m_client.hub().tabs();
+    const auto& tabs = m_client->hub().tabs();
     std::printf("   hub tabs shown: %zu", tabs.size());
     for (const auto& [id, tab] : tabs)
         std::printf(" [\"%s\" of plug-in %ld, icon %d%s]", utf8(tab.title).c_str(), static_cast<long>(id), tab.iconId,
@@ -371,13 +372,13 @@ void Demo::showTabs() {
 // What changed since the last report, as the host and the framework saw it.
 void Demo::report() {
     bool anything = false;
-    const auto& queries = m_client.runtime().queries();
+    const auto& queries = m_client->runtime().queries();
     for (; m_queriesShown < queries.size(); ++m_queriesShown) {
         std::printf("   the plug-in asked the runtime for %s\n", iidName(queries[m_queriesShown]).c_str());
         anything = true;
     }
 
-    const auto& folders = m_client.runtime().dataFolders();
+    const auto& folders = m_client->runtime().dataFolders();
     for (; m_foldersShown < folders.size(); ++m_foldersShown) {
         std::printf("   data folder announced: \"%s\" as %s\n", utf8(folders[m_foldersShown].path).c_str(),
                     utf8(folders[m_foldersShown].name).c_str());
@@ -444,7 +445,7 @@ void Demo::report() {
         }
     }
 
-    const auto& toasts = m_client.notifications().toasts();
+    const auto& toasts = m_client->notifications().toasts();
     for (; m_toastsShown < toasts.size(); ++m_toastsShown) {
         const host::Toast& t = toasts[m_toastsShown];
         std::printf("   toast %ld: \"%s\" %s\n", static_cast<long>(t.id),
@@ -452,7 +453,7 @@ void Demo::report() {
         anything = true;
     }
 
-    const std::vector<host::LogLine> lines = m_client.logLines();
+    const std::vector<host::LogLine> lines = m_client->logLines();
     for (; m_linesShown < lines.size(); ++m_linesShown) {
         anything = true;
         if (m_o.quietLog)
@@ -468,8 +469,16 @@ void Demo::showDayList() {
     const std::vector<fw::Meeting> day = world().meetings().onDay(m_year, m_month, m_day);
     std::printf("   %zu meeting%s on %04d-%02d-%02d:\n", day.size(), day.size() == 1 ? "" : "s", m_year, m_month,
                 m_day);
+    // A meeting reaching into the day from another one shows that day's date.
+    const int64_t dayStart = fw::localSeconds(m_year, m_month, m_day);
+    auto when = [&](int64_t t) {
+        if (t >= dayStart && t < dayStart + 24 * 3600)
+            return hhmm(t);
+        const int64_t days = (t - dayStart) / (24 * 3600) - (t < dayStart ? 1 : 0);
+        return (days < 0 ? "(day " : "(day +") + std::to_string(days) + ") " + hhmm(t);
+    };
     for (const fw::Meeting& m : day) {
-        std::printf("     %s-%s  %s\n", hhmm(m.start).c_str(), hhmm(m.end).c_str(), utf8(m.title).c_str());
+        std::printf("     %s-%s  %s\n", when(m.start).c_str(), when(m.end).c_str(), utf8(m.title).c_str());
         std::string more = std::string(meetingKind(m.type));
         if (!m.meetingKey.empty())
             more += ", key " + m.meetingKey;
@@ -538,7 +547,7 @@ void Demo::moveClock() {
     const size_t before = m_tabWindow ? win32::MessageLog(m_tabWindow).size() : 0;
     for (int s = 0; s < minutes * 60; ++s) {
         m_clock->advance(std::chrono::seconds(1));
-        m_client.pumpUntilIdle();
+        m_client->pumpUntilIdle();
     }
     GetLocalTime(&now);
     std::printf(" -> %s (%d minute%s later)\n", clockText(now).c_str(), minutes, minutes == 1 ? "" : "s");
@@ -555,21 +564,21 @@ void Demo::runStep(const StepInfo& step) {
     const std::string name = step.name;
     std::printf("\n== %s: %s\n", step.name, step.title);
     if (name == "initialise") {
-        m_client.initialise();
+        m_client->initialise();
     } else if (name == "start") {
-        m_client.start();
+        m_client->start();
     } else if (name == "hub") {
-        m_client.hubLoaded();
+        m_client->hubLoaded();
     } else if (name == "signin") {
-        m_client.signIn();
+        m_client->signIn();
     } else if (name == "ready") {
         world().featureSets().reportStarted();
     } else if (name == "tab") {
-        m_client.tabCreated();
+        m_client->tabCreated();
     } else if (name == "open") {
         // The client tells the plug-in its tab is now the selected one.
-        host::ComPtr<IKelvoHubEvents> events = m_client.query<IKelvoHubEvents>(IID_IKelvoHubEvents);
-        LONG id = m_client.runtime().pluginIds().empty() ? 0 : m_client.runtime().pluginIds().front();
+        host::ComPtr<IKelvoHubEvents> events = m_client->query<IKelvoHubEvents>(IID_IKelvoHubEvents);
+        LONG id = m_client->runtime().pluginIds().empty() ? 0 : m_client->runtime().pluginIds().front();
         HRESULT hr = events ? events->onHubTabSelected(id, 0) : E_NOINTERFACE;
         std::printf("host: IKelvoHubEvents::onHubTabSelected(%ld) -> 0x%08X\n", static_cast<long>(id),
                     static_cast<unsigned>(hr));
@@ -589,22 +598,22 @@ void Demo::runStep(const StepInfo& step) {
     } else if (name == "clock") {
         moveClock();
     } else if (name == "signout") {
-        m_client.signOut();
+        m_client->signOut();
     } else if (name == "stop") {
-        m_client.stop();
+        m_client->stop();
     } else if (name == "unload") {
-        m_client.uninitialise();
+        m_client->uninitialise();
     } else if (name == "release") {
-        m_client.releasePlugin();
-        const std::vector<std::string> held = m_client.heldReferences();
+        m_client->releasePlugin();
+        const std::vector<std::string> held = m_client->heldReferences();
         std::printf("   references still held on host objects: %s\n", held.empty() ? "none" : "");
         for (const std::string& h : held)
             std::printf("     %s\n", h.c_str());
     } else if (name == "free") {
-        m_freed = m_client.unload() == S_OK;
+        m_freed = m_client->unload() == S_OK;
         std::printf("   module %s\n", m_freed ? "freed" : "still loaded");
     }
-    m_client.pumpUntilIdle();
+    m_client->pumpUntilIdle();
     if (name == "tab" || name == "signin" || name == "stop")
         showTabs();
     report();
@@ -650,9 +659,9 @@ int Demo::run() {
     std::printf("kelvo-host: signed-in user %s; clock set to %s; data folder %s\n", world().signedInUser().c_str(),
                 clockText(now).c_str(), m_dataRoot.string().c_str());
 
-    m_client.onStep([](const std::string& line) { std::printf("host: %s\n", line.c_str()); });
+    m_client->onStep([](const std::string& line) { std::printf("host: %s\n", line.c_str()); });
     std::printf("\n== load: the host loads the module and creates the plug-in object\n");
-    if (FAILED(m_client.load(m_o.modulePath))) {
+    if (FAILED(m_client->load(m_o.modulePath))) {
         std::printf("kelvo-host: the plug-in could not be created from %s\n", m_o.modulePath.c_str());
         return 1;
     }
@@ -669,15 +678,12 @@ int Demo::run() {
             break;
         }
     }
-    if (!stopped && !m_freed) {
-        // Steps were left out: the host still closes as the client does.
+    if (!stopped && !m_freed)
         std::printf("\nkelvo-host: the host closes\n");
-    }
-    const std::string logFile = m_client.runtime().logFile().string();
-    const bool clean = m_freed && m_client.heldReferences().empty();
-    // Hands back the plug-in and the module now, while the log still has somewhere to go.
-    if (!m_freed)
-        m_client.unload();
+    const std::string logFile = m_client->runtime().logFile().string();
+    const bool clean = m_freed && m_client->heldReferences().empty();
+    // The host closes as the client does: a plug-in still initialised is unloaded first, then the module goes.
+    m_client.reset();
     std::printf("kelvo-host: the host's log went to %s\n", logFile.c_str());
     return clean || stopped || !m_o.steps.empty() ? 0 : 1;
 }
