@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "SystemTime.h"
 #include "win32/types.h"
 
 namespace modeltest {
@@ -16,16 +17,7 @@ inline void PinTimeZone(const char* zone) {
     tzset();
 }
 
-inline SYSTEMTIME Time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    return t;
-}
+using testsupport::Time;
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

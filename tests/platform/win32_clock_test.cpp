@@ -3,21 +3,13 @@
 
 #include <win32/testing.h>
 
+#include "SystemTime.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    return st;
-}
+using testsupport::Time;
 
 ULONGLONG Value(const FILETIME& ft) { return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
@@ -27,11 +19,20 @@ TEST(Win32Clock, SystemTimeToFileTimeRejectsWhatWindowsRejects) {
         bool ok;
     };
     const Case cases[] = {
-        {SYSTEMTIME{}, false},              {St(2026, 13, 1), false},      {St(2026, 0, 1), false},
-        {St(2026, 1, 0), false},            {St(2027, 2, 29), false},      {St(2028, 2, 29), true},
-        {St(2026, 4, 31), false},           {St(2026, 1, 1, 24), false},   {St(2026, 1, 1, 0, 60), false},
-        {St(2026, 1, 1, 0, 0, 60), false},  {St(2026, 1, 1, 0, 0, 0, 1000), false},
-        {St(1600, 12, 31), false},          {St(1601, 1, 1), true},        {St(30827, 12, 31, 23, 59, 59, 999), true},
+        {SYSTEMTIME{}, false},
+        {Time(2026, 13, 1), false},
+        {Time(2026, 0, 1), false},
+        {Time(2026, 1, 0), false},
+        {Time(2027, 2, 29), false},
+        {Time(2028, 2, 29), true},
+        {Time(2026, 4, 31), false},
+        {Time(2026, 1, 1, 24), false},
+        {Time(2026, 1, 1, 0, 60), false},
+        {Time(2026, 1, 1, 0, 0, 60), false},
+        {Time(2026, 1, 1, 0, 0, 0, 1000), false},
+        {Time(1600, 12, 31), false},
+        {Time(1601, 1, 1), true},
+        {Time(30827, 12, 31, 23, 59, 59, 999), true},
     };
     for (const Case& c : cases) {
         FILETIME ft{};
@@ -40,7 +41,7 @@ TEST(Win32Clock, SystemTimeToFileTimeRejectsWhatWindowsRejects) {
             << c.st.wSecond << "." << c.st.wMilliseconds;
     }
     FILETIME ft{};
-    SYSTEMTIME first = St(1601, 1, 1);
+    SYSTEMTIME first = Time(1601, 1, 1);
     ASSERT_TRUE(SystemTimeToFileTime(&first, &ft));
     EXPECT_EQ(Value(ft), 0u);
 }
@@ -51,7 +52,11 @@ TEST(Win32Clock, FileTimeRoundTripFillsDayOfWeek) {
         WORD dayOfWeek;
     };
     const Case cases[] = {
-        {St(1601, 1, 1), 1}, {St(2000, 2, 29, 23, 59, 59, 999), 2}, {St(2026, 12, 28, 9, 30), 1}, {St(1970, 1, 1), 4}};
+        {Time(1601, 1, 1), 1},
+        {Time(2000, 2, 29, 23, 59, 59, 999), 2},
+        {Time(2026, 12, 28, 9, 30), 1},
+        {Time(1970, 1, 1), 4},
+    };
     for (const Case& c : cases) {
         SYSTEMTIME in = c.st;
         in.wDayOfWeek = 6;  // ignored on input
@@ -73,7 +78,7 @@ TEST(Win32Clock, FileTimeRoundTripFillsDayOfWeek) {
 
 TEST(Win32Clock, UnixSecondsAndFileTimeDifferByTheEpochWithoutZone) {
     win32::SetTimeZone("America/New_York");
-    SYSTEMTIME epoch = St(1970, 1, 1);
+    SYSTEMTIME epoch = Time(1970, 1, 1);
     FILETIME ft;
     ASSERT_TRUE(SystemTimeToFileTime(&epoch, &ft));
     EXPECT_EQ(Value(ft), 116444736000000000ULL);
@@ -171,13 +176,13 @@ TEST(Win32Clock, TimeZoneInformationFromTheZoneDatabase) {
             SYSTEMTIME utc;
             bool unambiguous;
         };
-        const Point points[] = {{St(2026, 1, 15, 12), true},     {St(2026, 7, 4, 3), true},
-                                {St(2026, 3, 8, 6, 59), false},  {St(2026, 3, 8, 7, 0), false},
-                                {St(2026, 11, 1, 5, 59), false}, {St(2026, 11, 1, 6, 0), false},
-                                {St(2026, 3, 29, 0, 59), false}, {St(2026, 3, 29, 1, 0), false},
-                                {St(2026, 10, 25, 0, 59), false}, {St(2026, 10, 25, 1, 0), false},
-                                {St(2026, 10, 3, 15, 59), false}, {St(2026, 10, 3, 16, 0), false},
-                                {St(2026, 4, 4, 15, 59), false}, {St(2026, 4, 4, 16, 0), false}};
+        const Point points[] = {{Time(2026, 1, 15, 12), true},     {Time(2026, 7, 4, 3), true},
+                                {Time(2026, 3, 8, 6, 59), false},  {Time(2026, 3, 8, 7, 0), false},
+                                {Time(2026, 11, 1, 5, 59), false}, {Time(2026, 11, 1, 6, 0), false},
+                                {Time(2026, 3, 29, 0, 59), false}, {Time(2026, 3, 29, 1, 0), false},
+                                {Time(2026, 10, 25, 0, 59), false}, {Time(2026, 10, 25, 1, 0), false},
+                                {Time(2026, 10, 3, 15, 59), false}, {Time(2026, 10, 3, 16, 0), false},
+                                {Time(2026, 4, 4, 15, 59), false}, {Time(2026, 4, 4, 16, 0), false}};
         for (const Point& p : points) {
             SYSTEMTIME byRules, byDatabase;
             ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&tzi, &p.utc, &byRules));
@@ -224,18 +229,18 @@ TEST(Win32Clock, VariantTimeIsDaysSince1899WithTimeOfDayFraction) {
         double expected;
     };
     const Case cases[] = {
-        {St(1899, 12, 30), 0.0},
-        {St(1900, 1, 1), 2.0},
-        {St(2026, 12, 28, 12), 46384.5},
-        {St(2026, 12, 28, 18, 0, 0, 999), 46384.75},  // milliseconds are dropped
-        {St(1899, 12, 29, 6), -1.25},                 // before the epoch the fraction still counts forward
+        {Time(1899, 12, 30), 0.0},
+        {Time(1900, 1, 1), 2.0},
+        {Time(2026, 12, 28, 12), 46384.5},
+        {Time(2026, 12, 28, 18, 0, 0, 999), 46384.75},  // milliseconds are dropped
+        {Time(1899, 12, 29, 6), -1.25},                 // before the epoch the fraction still counts forward
     };
     for (const Case& c : cases) {
         double v = -99;
         ASSERT_TRUE(SystemTimeToVariantTime(&c.st, &v)) << c.st.wYear;
         EXPECT_DOUBLE_EQ(v, c.expected) << c.st.wYear;
     }
-    SYSTEMTIME bad = St(2026, 2, 30);
+    SYSTEMTIME bad = Time(2026, 2, 30);
     double v = 7;
     EXPECT_FALSE(SystemTimeToVariantTime(&bad, &v));
     EXPECT_EQ(v, 0.0);

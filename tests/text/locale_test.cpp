@@ -4,18 +4,9 @@
 
 #include <string>
 
-namespace {
+#include "SystemTime.h"
 
-SYSTEMTIME At(WORD y, WORD m, WORD d, WORD h, WORD min, WORD s) {
-    SYSTEMTIME t = {};
-    t.wYear = y;
-    t.wMonth = m;
-    t.wDay = d;
-    t.wHour = h;
-    t.wMinute = min;
-    t.wSecond = s;
-    return t;
-}
+namespace {
 
 std::u16string Info(LCTYPE type) {
     WCHAR buf[260];
@@ -47,9 +38,9 @@ TEST(Locale, EnglishUnitedStatesData) {
 }
 
 TEST(Locale, TimePictures) {
-    const SYSTEMTIME morning = At(2017, 5, 29, 9, 5, 7);
-    const SYSTEMTIME evening = At(2017, 5, 29, 21, 45, 0);
-    const SYSTEMTIME midnight = At(2017, 5, 29, 0, 0, 0);
+    const SYSTEMTIME morning = testsupport::Time(2017, 5, 29, 9, 5, 7);
+    const SYSTEMTIME evening = testsupport::Time(2017, 5, 29, 21, 45, 0);
+    const SYSTEMTIME midnight = testsupport::Time(2017, 5, 29, 0, 0, 0);
     struct Case {
         std::u16string got, expected;
     } cases[] = {
@@ -64,34 +55,34 @@ TEST(Locale, TimePictures) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.expected);
-    SYSTEMTIME bad = At(2017, 5, 29, 24, 0, 0);
+    SYSTEMTIME bad = testsupport::Time(2017, 5, 29, 24, 0, 0);
     WCHAR buf[32];
     EXPECT_EQ(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &bad, nullptr, buf, 32), 0);
 }
 
 TEST(Locale, DatePictures) {
-    const SYSTEMTIME day = At(2017, 5, 29, 9, 5, 0);  // a Monday
+    const SYSTEMTIME day = testsupport::Time(2017, 5, 29, 9, 5, 0);  // a Monday
     struct Case {
         std::u16string got, expected;
     } cases[] = {
         {Date(LOCALE_USER_DEFAULT, DATE_LONGDATE, day, nullptr), u"Monday, May 29, 2017"},
         {Date(LOCALE_USER_DEFAULT, DATE_SHORTDATE, day, nullptr), u"5/29/2017"},
         {Date(LOCALE_SYSTEM_DEFAULT, 0, day, u"MM/dd"), u"05/29"},
-        {Date(LOCALE_SYSTEM_DEFAULT, 0, At(2017, 1, 2, 0, 0, 0), u"M/d"), u"1/2"},
+        {Date(LOCALE_SYSTEM_DEFAULT, 0, testsupport::Time(2017, 1, 2, 0, 0, 0), u"M/d"), u"1/2"},
         {Date(LOCALE_SYSTEM_DEFAULT, 0, day, u"ddd MMM yy"), u"Mon May 17"},
-        {Date(LOCALE_SYSTEM_DEFAULT, 0, At(2024, 2, 29, 0, 0, 0), u"dddd"), u"Thursday"},
+        {Date(LOCALE_SYSTEM_DEFAULT, 0, testsupport::Time(2024, 2, 29, 0, 0, 0), u"dddd"), u"Thursday"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.expected);
     WCHAR buf[32];
-    SYSTEMTIME invalid = At(2017, 2, 29, 0, 0, 0);
+    SYSTEMTIME invalid = testsupport::Time(2017, 2, 29, 0, 0, 0);
     EXPECT_EQ(GetDateFormatW(LOCALE_SYSTEM_DEFAULT, 0, &invalid, u"M/d", buf, 32), 0);
     EXPECT_EQ(GetDateFormatW(LOCALE_SYSTEM_DEFAULT, DATE_LONGDATE, &day, u"M/d", buf, 32), 0);
 }
 
 TEST(Locale, ATestCanChooseAnotherLocale) {
     ASSERT_TRUE(W32SetUserLocale("en-GB"));
-    const SYSTEMTIME day = At(2017, 5, 29, 21, 5, 0);
+    const SYSTEMTIME day = testsupport::Time(2017, 5, 29, 21, 5, 0);
     EXPECT_EQ(Date(LOCALE_USER_DEFAULT, DATE_SHORTDATE, day, nullptr), u"29/05/2017");
     EXPECT_EQ(Time(TIME_NOSECONDS, day, nullptr), u"21:05");
     EXPECT_FALSE(W32SetUserLocale("xx-XX"));

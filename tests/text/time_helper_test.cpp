@@ -3,19 +3,12 @@
 #include <windows.h>
 
 #include "StringHelper.h"
+#include "SystemTime.h"
 #include "win32/testing.h"
 
 namespace {
 
-SYSTEMTIME Date(WORD y, WORD m, WORD d, WORD h = 0, WORD min = 0) {
-    SYSTEMTIME t = {};
-    t.wYear = y;
-    t.wMonth = m;
-    t.wDay = d;
-    t.wHour = h;
-    t.wMinute = min;
-    return t;
-}
+using testsupport::Time;
 
 TEST(TimeHelper, UnixSecondsBecomeWallClockFieldsWithoutZoneConversion) {
     win32::SetTimeZone("America/New_York");
@@ -47,28 +40,28 @@ TEST(TimeHelper, UnixSecondsBecomeWallClockFieldsWithoutZoneConversion) {
 }
 
 TEST(TimeHelper, FormatSystemTime) {
-    EXPECT_EQ(FormatSystemTime(Date(2017, 5, 29, 9, 5)), u"2017/05/29 09:05");
-    EXPECT_EQ(FormatSystemTime(Date(2024, 12, 1, 23, 59)), u"2024/12/01 23:59");
+    EXPECT_EQ(FormatSystemTime(Time(2017, 5, 29, 9, 5)), u"2017/05/29 09:05");
+    EXPECT_EQ(FormatSystemTime(Time(2024, 12, 1, 23, 59)), u"2024/12/01 23:59");
 }
 
 TEST(TimeHelper, TodayAndAfterTodayLookOnlyAtTheDate) {
     win32::ManualClock clock(2017, 5, 29, 10, 30);
-    EXPECT_TRUE(IsToday(Date(2017, 5, 29, 0, 0)));
-    EXPECT_TRUE(IsToday(Date(2017, 5, 29, 23, 59)));
-    EXPECT_FALSE(IsToday(Date(2017, 5, 30)));
-    EXPECT_FALSE(IsToday(Date(2016, 5, 29)));
+    EXPECT_TRUE(IsToday(Time(2017, 5, 29, 0, 0)));
+    EXPECT_TRUE(IsToday(Time(2017, 5, 29, 23, 59)));
+    EXPECT_FALSE(IsToday(Time(2017, 5, 30)));
+    EXPECT_FALSE(IsToday(Time(2016, 5, 29)));
 
-    EXPECT_FALSE(IsAfterToday(Date(2017, 5, 29, 23, 59)));
-    EXPECT_TRUE(IsAfterToday(Date(2017, 6, 1)));   // a smaller day number in a later month
-    EXPECT_TRUE(IsAfterToday(Date(2018, 1, 1)));
-    EXPECT_FALSE(IsAfterToday(Date(2017, 5, 28, 23, 59)));
-    EXPECT_FALSE(IsAfterToday(Date(2016, 12, 31)));
+    EXPECT_FALSE(IsAfterToday(Time(2017, 5, 29, 23, 59)));
+    EXPECT_TRUE(IsAfterToday(Time(2017, 6, 1)));   // a smaller day number in a later month
+    EXPECT_TRUE(IsAfterToday(Time(2018, 1, 1)));
+    EXPECT_FALSE(IsAfterToday(Time(2017, 5, 28, 23, 59)));
+    EXPECT_FALSE(IsAfterToday(Time(2016, 12, 31)));
 
     // A move of the clock past midnight moves "today" with it.
     clock.advance(std::chrono::hours(14));
-    EXPECT_FALSE(IsToday(Date(2017, 5, 29)));
-    EXPECT_TRUE(IsToday(Date(2017, 5, 30)));
-    EXPECT_FALSE(IsAfterToday(Date(2017, 5, 30, 23, 0)));
+    EXPECT_FALSE(IsToday(Time(2017, 5, 29)));
+    EXPECT_TRUE(IsToday(Time(2017, 5, 30)));
+    EXPECT_FALSE(IsAfterToday(Time(2017, 5, 30, 23, 0)));
 }
 
 }  // namespace
