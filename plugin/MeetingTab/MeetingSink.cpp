@@ -185,10 +185,9 @@ void CMeetingSink::OnInitMeetingResult(int code) {
 void CMeetingSink::OnServiceReady() {
     m_ready = true;
     // Neither the sink nor the model keeps a reference: the framework's own keeps the service alive.
-    if (m_pServiceFactory) {
-        auto meetingService = getService<RQFSolvane::MeetingService>(m_pServiceFactory);
-        CMeetingMgr::GetInstance()->SetMeetingService(meetingService.get());
-    }
+    auto meetingService = getService<RQFSolvane::MeetingService>(m_pServiceFactory);
+    CMeetingMgr::GetInstance()->SetMeetingService(meetingService.get());
+    meetingService.reset();
     PostToWindows(WM_MEETING_SERVICE_READY);
     PostToWindows(WM_MEETING_DAY_CHANGED);
     CContactMgr* contacts = CContactMgr::GetInstance();

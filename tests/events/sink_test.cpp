@@ -213,6 +213,31 @@ TEST_F(EventsTest, DayRequestsResetTheModelDayAndListTheDayAgain) {
     EXPECT_EQ(tab.messages(), (std::vector<UINT>{WM_MEETING_DAY_CHANGED, WM_MEETING_DAY_CHANGED}));
 }
 
+TEST_F(EventsTest, InviteRereadsTheDetailOnlyWhenTheKeyCheckAllowsButAlwaysAsksForTheDialog) {
+    TabWindow tab(&sink);
+    signIn();
+    tab.received.clear();
+    fw::Meeting a = Meeting("a", 10);
+    a.meetingKey = "111";
+    fw::Meeting b = Meeting("b", 11);
+    b.meetingKey = "222";
+    const std::u16string detailA = StringToWString(world.meetings().detailDocument(a));
+    const std::u16string detailB = StringToWString(world.meetings().detailDocument(b));
+    MeravoMeetingInfo& info = CMeetingMgr::GetInstance()->GetMeetingInfo();
+
+    sink.OnInviteAttendees(detailA, true);
+    EXPECT_EQ(info.MeetingKey, u"111");
+    sink.OnRemindAttendees(detailB);
+    EXPECT_EQ(info.MeetingKey, u"222");
+    // The remembered key again, without remembering: the record is left as it is.
+    sink.OnInviteAttendees(detailA, false);
+    EXPECT_EQ(info.MeetingKey, u"222");
+    pump();
+
+    EXPECT_EQ(tab.messages(),
+              (std::vector<UINT>{WM_MEETING_SHOW_INVITE, WM_MEETING_SHOW_REMIND, WM_MEETING_SHOW_INVITE}));
+}
+
 TEST_F(EventsTest, SelectNextMayNameAnEventIdThatTheHandlerFrees) {
     TabWindow tab(&sink);
     EXPECT_TRUE(PostSelectNextMeeting(tab.hwnd(), u"ev-3"));

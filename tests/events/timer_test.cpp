@@ -130,20 +130,33 @@ TEST_F(TimerTest, ReminderTicksEverySecondWhileTheWindowLives) {
 }
 
 TEST_F(TimerTest, CallCapabilityChangeRefreshesTheListOnce) {
+    // Level and text of each capability change the check logged.
+    auto changes = [&] {
+        std::vector<std::pair<int, std::string>> out;
+        for (const host::LogLine& line : runtime.logLines())
+            if (line.textUtf8().find("ID_CHECK_CALL_STATUS_TIMER") != std::string::npos)
+                out.emplace_back(line.level, line.textUtf8());
+        return out;
+    };
+    const std::pair<int, std::string> logged{3, "CMeetingTimer::OnTimer  ID_CHECK_CALL_STATUS_TIMER"};
+
     timer.StartCheckTimer(tab.hwnd());
     advance(seconds(10), milliseconds(500));
     EXPECT_EQ(tab.timerCount(ID_CHECK_CALL_STATUS_TIMER), 2u);
     EXPECT_EQ(tab.count(WM_MEETING_REFRESH), 0u);
+    EXPECT_TRUE(changes().empty());
 
     world.telephony().setAvailability(true, true);
     advance(seconds(5), milliseconds(500));
     EXPECT_EQ(tab.count(WM_MEETING_REFRESH), 1u);
     advance(seconds(20), milliseconds(1000));
     EXPECT_EQ(tab.count(WM_MEETING_REFRESH), 1u);
+    EXPECT_EQ(changes(), (std::vector<std::pair<int, std::string>>{logged}));
 
     world.telephony().setAvailability(false, false);
     advance(seconds(5), milliseconds(500));
     EXPECT_EQ(tab.count(WM_MEETING_REFRESH), 2u);
+    EXPECT_EQ(changes().size(), 2u);
 }
 
 TEST_F(TimerTest, UnknownTimerIdIsIgnored) {
