@@ -163,6 +163,51 @@ TEST(Gdi, FillsAndGradientsAreRecorded) {
     EXPECT_EQ(rec[1].rect.right, 100);
 }
 
+// Lines and rectangles take the selected pen and brush: the defaults until one is chosen, nothing for a hollow one.
+TEST(Gdi, ShapesUseTheSelectedPenAndBrush) {
+    Dc d;
+    MoveToEx(d.dc, 1, 2, nullptr);
+    LineTo(d.dc, 10, 20);
+    Rectangle(d.dc, 0, 0, 5, 5);
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    SelectObject(d.dc, red);
+    SelectObject(d.dc, blue);
+    Rectangle(d.dc, 0, 0, 6, 6);
+    SelectObject(d.dc, GetStockObject(NULL_PEN));
+    LineTo(d.dc, 30, 40);  // moves without a line
+    Rectangle(d.dc, 0, 0, 7, 7);
+    SelectObject(d.dc, GetStockObject(NULL_BRUSH));
+    Rectangle(d.dc, 0, 0, 8, 8);
+
+    struct Expected {
+        win32::DrawRecord::Kind kind;
+        RECT rect;
+        COLORREF color;
+    } expected[] = {
+        {win32::DrawRecord::Line, {1, 2, 10, 20}, RGB(0, 0, 0)},
+        {win32::DrawRecord::Fill, {0, 0, 5, 5}, RGB(255, 255, 255)},
+        {win32::DrawRecord::Frame, {0, 0, 5, 5}, RGB(0, 0, 0)},
+        {win32::DrawRecord::Fill, {0, 0, 6, 6}, RGB(0, 0, 255)},
+        {win32::DrawRecord::Frame, {0, 0, 6, 6}, RGB(255, 0, 0)},
+        {win32::DrawRecord::Fill, {0, 0, 7, 7}, RGB(0, 0, 255)},
+    };
+    const auto& rec = win32::Drawing(d.dc);
+    ASSERT_EQ(rec.size(), std::size(expected));
+    for (size_t i = 0; i < rec.size(); ++i) {
+        EXPECT_EQ(rec[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(rec[i].rect.right, expected[i].rect.right) << i;
+        EXPECT_EQ(rec[i].rect.bottom, expected[i].rect.bottom) << i;
+        EXPECT_EQ(rec[i].rect.left, expected[i].rect.left) << i;
+        EXPECT_EQ(rec[i].color, expected[i].color) << i;
+    }
+    POINT pos{};
+    MoveToEx(d.dc, 0, 0, &pos);
+    EXPECT_EQ(pos.x, 30);
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
 TEST(Gdi, SelectObjectAnswersThePreviousObjectAndDeletedObjectsGo) {
     const int before = win32::LiveGdiObjects();
     HDC dc = CreateCompatibleDC(nullptr);

@@ -109,6 +109,18 @@ void Record(Dc& dc, win32::DrawRecord record) {
     dc.records.push_back(std::move(record));
 }
 
+// A line, fill or frame in the colour of the selected pen or brush: nothing for a hollow one, the default colour
+// while none is selected.
+void RecordShape(Dc& dc, HGDIOBJ tool, win32::DrawRecord::Kind kind, const RECT& rect, COLORREF fallback) {
+    GdiObject* obj = FindObject(tool);
+    if (obj && obj->hollow) return;
+    win32::DrawRecord r;
+    r.kind = kind;
+    r.rect = rect;
+    r.color = obj ? obj->color : fallback;
+    Record(dc, std::move(r));
+}
+
 HDC NewDc(HWND hwnd, bool memory, bool paint) {
     auto dc = std::make_unique<Dc>();
     dc->hwnd = hwnd;
@@ -644,14 +656,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
     std::lock_guard lock(G().lock);
     Dc* dc = FindDc(hdc);
     if (!dc) return FALSE;
-    GdiObject* pen = FindObject(dc->state.pen);
-    if (!pen || !pen->hollow) {
-        win32::DrawRecord r;
-        r.kind = win32::DrawRecord::Line;
-        r.rect = RECT{dc->state.pos.x, dc->state.pos.y, x, y};
-        r.color = pen ? pen->color : RGB(0, 0, 0);
-        Record(*dc, std::move(r));
-    }
+    RecordShape(*dc, dc->state.pen, win32::DrawRecord::Line, RECT{dc->state.pos.x, dc->state.pos.y, x, y},
+                RGB(0, 0, 0));
     dc->state.pos = POINT{x, y};
     return TRUE;
 }
@@ -660,22 +666,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     std::lock_guard lock(G().lock);
     Dc* dc = FindDc(hdc);
     if (!dc) return FALSE;
-    GdiObject* brush = FindObject(dc->state.brush);
-    if (!brush || !brush->hollow) {
-        win32::DrawRecord r;
-        r.kind = win32::DrawRecord::Fill;
-        r.rect = RECT{left, top, right, bottom};
-        r.color = brush ? brush->color : RGB(255, 255, 255);
-        Record(*dc, std::move(r));
-    }
-    GdiObject* pen = FindObject(dc->state.pen);
-    if (!pen || !pen->hollow) {
-        win32::DrawRecord r;
-        r.kind = win32::DrawRecord::Frame;
-        r.rect = RECT{left, top, right, bottom};
-        r.color = pen ? pen->color : RGB(0, 0, 0);
-        Record(*dc, std::move(r));
-    }
+    const RECT rect{left, top, right, bottom};
+    RecordShape(*dc, dc->state.brush, win32::DrawRecord::Fill, rect, RGB(255, 255, 255));
+    RecordShape(*dc, dc->state.pen, win32::DrawRecord::Frame, rect, RGB(0, 0, 0));
     return TRUE;
 }
 
