@@ -224,6 +224,8 @@ HRESULT Client::unload() {
         step("  the module stays loaded");
         return hr;
     }
+    // Deliveries still queued may hold objects whose code is in the module: let them run out first.
+    pumpUntilIdle();
     m_module.free();
     step("FreeLibrary");
     return hr;

@@ -86,7 +86,7 @@ void Runtime::setLogFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    m_logFile.open(path, std::ios::out | std::ios::app);
+    m_logFile.open(path, std::ios::out | std::ios::trunc);  // a file left by an earlier process with the same id starts over
 }
 
 std::vector<LogLine> Runtime::logLines() const {
