@@ -513,17 +513,11 @@ void Demo::showCache() {
         for (const std::string& s : secrets)
             if (bytes.find(s) != std::string::npos)
                 found.push_back(s);
-        std::string head;
-        for (size_t i = 0; i < bytes.size() && i < 16; ++i) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
-            head += hex;
-        }
+        // Never print the bytes themselves: one of these files is the user's key.
         if (found.empty())
-            std::printf("      not plain text: no list markup, title, meeting key or password in it; begins %s\n",
-                        head.c_str());
+            std::printf("      not plain text: no list markup, title, meeting key or password in it\n");
         else
-            std::printf("      PLAIN TEXT: it contains \"%s\"\n", found.front().c_str());
+            std::printf("      PLAIN TEXT: it holds %zu of the list's texts or secrets\n", found.size());
     }
 }
 
