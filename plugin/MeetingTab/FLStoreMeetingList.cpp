@@ -72,10 +72,11 @@ void FLStoreMeetingList::SaveToFile(const std::string& listXml) {
             return;
         }
     }
+    // A cache path that cannot take the new file (a folder in the way, no rights) is a path that does not open.
     std::error_code error;
     std::filesystem::rename(temp, target, error);
     if (error) {
-        MODEL_LOG(1, "FLStoreMeetingList::SaveToFile. Replace file failed.");
+        MODEL_LOG(1, "FLStoreMeetingList::SaveToFile. Open file failed.");
         std::filesystem::remove(temp, ignored);
     }
 }

@@ -98,7 +98,16 @@ TEST_F(CacheTest, FolderInTheWayIsReportedAndKept) {
     model.SetSelectedDay(Time(2026, 12, 28));
     model.SetMeetingList(modeltest::WideFixture("list_today_only.xml"));
     EXPECT_TRUE(std::filesystem::is_directory(CacheFile()));
-    EXPECT_TRUE(runtime.hasLogLine(u"FLStoreMeetingList::SaveToFile. Replace file failed."));
+    // One line of the cache, and nothing left beside the folder.
+    size_t cacheLines = 0;
+    for (const auto& line : runtime.logLines())
+        cacheLines += line.text.find(u"FLStoreMeetingList::") != std::u16string::npos;
+    EXPECT_EQ(cacheLines, 1u);
+    EXPECT_TRUE(runtime.hasLogLine(u"FLStoreMeetingList::SaveToFile. Open file failed."));
+    size_t entries = 0;
+    for (auto& entry : std::filesystem::directory_iterator(CacheFile().parent_path()))
+        entries += entry.exists();
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(CacheTest, EncryptionsDifferAndNeedTheSameUser) {

@@ -137,10 +137,16 @@ TEST_F(DetailReaderTest, ListValuesOverrideTheDetailDocument) {
     ASSERT_EQ(info.Attendees.size(), 1u);
     EXPECT_EQ(info.Attendees[0].ResponseStatus, 3);
 
-    // A list whose meeting is no meeting leaves the record as it was.
-    model.ParseMeetingInfoEx(u"<L><Meetings><Meeting><MeetingKey>9</MeetingKey></Meeting></Meetings></L>",
-                             u"<MeravoMeetingInfo><Topic>other</Topic></MeravoMeetingInfo>");
-    EXPECT_EQ(info.Topic, u"From the list");
+    // A list that cannot be read leaves the record as it was: neither emptied nor read.
+    for (const char16_t* unreadable : {u"<L><Meetings><Meeting><MeetingKey>9</MeetingKey></Meeting></Meetings></L>",
+                                       u"<L><Meetings><Meeting><EventID>x</EventID></Meeting></Meetings>",
+                                       u"<Meetings><Meeting><EventID>x</EventID></Meeting></Meetings>",
+                                       u"<L><Meetings><IsSelectedDay>1</IsSelectedDay></Meetings></L>", u"<L/>"}) {
+        SCOPED_TRACE(WStringToString(unreadable));
+        model.ParseMeetingInfoEx(unreadable, u"<MeravoMeetingInfo><Topic>other</Topic></MeravoMeetingInfo>");
+        EXPECT_EQ(info.Topic, u"From the list");
+        EXPECT_EQ(info.JoinURL, u"j");
+    }
     // No list: the detail document alone.
     model.ParseMeetingInfoEx(u"", u"<MeravoMeetingInfo><Topic>alone</Topic></MeravoMeetingInfo>");
     EXPECT_EQ(info.Topic, u"alone");
