@@ -60,10 +60,13 @@ void CMeetingPluginDialogMgr::CloseReInvitationDialogs() {
 }
 
 void CMeetingPluginDialogMgr::CloseAllDialogs() {
+    // Closing destroys the window, whose WM_DESTROY takes the dialog off the list (and restacks the rest); the
+    // dialog may already be deleted afterwards, so only its pointer is compared.
     while (!m_dialogs.empty()) {
         IMeetingPluginDialog* dialog = m_dialogs.front();
-        m_dialogs.pop_front();
-        if (dialog) dialog->Close();
+        dialog->Close();
+        auto it = std::find(m_dialogs.begin(), m_dialogs.end(), dialog);
+        if (it != m_dialogs.end()) m_dialogs.erase(it);
     }
 }
 

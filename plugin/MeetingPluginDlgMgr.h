@@ -38,7 +38,7 @@ public:
     RECT GetNextRect(const RECT& previous, int width, int height);
     void Relayout();
 
-    // Unlinks and closes every listed dialog (sign-out).
+    // Closes the first listed dialog until none is left (sign-out); one still listed after its Close is unlinked.
     void CloseAllDialogs();
     const std::list<IMeetingPluginDialog*>& Dialogs() const { return m_dialogs; }
 

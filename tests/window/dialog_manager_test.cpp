@@ -12,7 +12,14 @@ struct FakeDialog : IMeetingPluginDialog {
     int GetType() override { return type; }
     std::string GetName() override { return name; }
     void OnUIUpdate(const std::string& n) override { updates.push_back(n); }
-    void Close() override { ++closes; }
+    void Close() override {
+        ++closes;
+        // As a real dialog's window does: destruction takes it off the list, once.
+        if (removesOnClose && !m_bClosed) {
+            m_bClosed = true;
+            CMeetingPluginDialogMgr::GetInstance()->RemoveDialog(this);
+        }
+    }
     RECT GetRect() override { return rect; }
     void MoveTo(const RECT& r) override {
         rect = r;
@@ -28,6 +35,7 @@ struct FakeDialog : IMeetingPluginDialog {
     std::vector<std::string> updates;
     int closes = 0;
     int moves = 0;
+    bool removesOnClose = false;
 };
 
 bool Same(const RECT& a, const RECT& b) {
@@ -77,6 +85,19 @@ TEST(DialogMgr, SignOutClosesEveryDialog) {
     Mgr().CloseAllDialogs();
     EXPECT_TRUE(Mgr().Dialogs().empty());
     EXPECT_EQ(a.closes + b.closes + c.closes, 3);
+}
+
+TEST(DialogMgr, SignOutLetsEachWindowLeaveTheListItselfAndUnlinksOneThatStays) {
+    FakeDialog first(9, "a", true), second(9, "b", true), stays(0, "", false);
+    first.removesOnClose = second.removesOnClose = true;
+    for (FakeDialog* d : {&first, &second, &stays}) Mgr().AddDialog(d);
+    ASSERT_TRUE(Same(second.rect, RECT{1620, 840, 1920, 940}));
+    Mgr().CloseAllDialogs();
+    EXPECT_TRUE(Mgr().Dialogs().empty());
+    // The first one's own removal restacked the second into the corner before the second was closed.
+    EXPECT_TRUE(Same(second.rect, RECT{1620, 940, 1920, 1040}));
+    EXPECT_EQ(first.closes, 2);  // once by sign-out, once more by the manager's removal (a no-op there)
+    EXPECT_EQ(stays.closes, 1);
 }
 
 TEST(DialogMgr, StackableDialogsPileUpFromTheBottomRightOfTheWorkArea) {

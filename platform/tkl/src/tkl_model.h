@@ -72,7 +72,7 @@ std::string ReadResource(HINSTANCE module, LPCWSTR name, LPCWSTR type);
 
 // "%26" and the like decoded; a '%' without two hex digits stays.
 std::u16string UrlUnescape(const std::u16string& text);
-// "#RRGGBB" in COLORREF byte order: the first pair is the low byte.
+// "#xxxxxx" read as one hex number is the COLORREF: the last pair is red ("#D99F04" = RGB(4, 159, 217)).
 COLORREF ParseColor(const std::string& text);
 
 }  // namespace QZ::detail
