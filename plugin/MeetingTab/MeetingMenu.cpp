@@ -11,13 +11,13 @@ extern HINSTANCE g_hInstance;
 
 namespace {
 
-struct CommandSpec {
+struct CommandEntry {
     const char16_t* name;
     UINT textId;
 };
 
 // Table order: Refresh, View details, Join, Start, Start online, Send reminders, Share screen, Meet Now.
-constexpr CommandSpec kCommands[CMeetingMenu::CommandCount] = {
+constexpr CommandEntry kCommands[CMeetingMenu::CommandCount] = {
     {u"RefreshCommand", 167},     {u"ViewCommand", 142},       {u"JoinCommand", 164},  {u"StartCommand", 206},
     {u"StartOnlineCommand", 177}, {u"SendRemindCommand", 166}, {u"ShareCommand", 178}, {u"StartInstanceCommand", 165},
 };
