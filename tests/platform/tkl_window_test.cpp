@@ -22,8 +22,10 @@ struct Recorder : QZ::CMessageChainT<T> {
     HWND* hwndDuringInit = nullptr;
     HWND hwndAtInit = nullptr;
     std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)> answer;
+    std::vector<std::pair<const void*, UINT>>* journal = nullptr;  // shared by links to see their order
     bool ProcessWindowMessage(T, UINT msg, WPARAM w, LPARAM l, LRESULT& result, DWORD mapId) override {
         seen.push_back(msg);
+        if (journal) journal->emplace_back(this, msg);
         if (msg == WM_INITDIALOG && hwndDuringInit) hwndAtInit = *hwndDuringInit;
         if (msg == WM_COMMAND) commands.emplace_back(LOWORD(w), HIWORD(w));
         if (answer && answer(msg, w, l, result)) return true;
@@ -93,6 +95,8 @@ TEST_F(TklWindows, DestructionReachesEveryLinkAndThenTheHandleIsDead) {
     ASSERT_TRUE(control.SubclassWindow(&first));
     ASSERT_TRUE(control.SubclassWindow(&second));
     QZ::TklWinHandle handle = control.m_hWin;
+    std::vector<std::pair<const void*, UINT>> journal;
+    dlg.journal = first.journal = second.journal = &journal;
 
     SendMessageW(control.GetHWND(), WM_USER + 5, 0, 0);
     ASSERT_EQ(second.Count(WM_USER + 5), 1);  // newest link first, then down the chain
@@ -101,9 +105,17 @@ TEST_F(TklWindows, DestructionReachesEveryLinkAndThenTheHandleIsDead) {
     DestroyWindow(hwnd);
     EXPECT_EQ(dlg.Count(WM_DESTROY), 1);
     EXPECT_EQ(dlg.Count(WM_NCDESTROY), 1);
-    // The control got WM_DESTROY after its dialog and WM_NCDESTROY before it.
+    // The control got WM_DESTROY after its dialog and WM_NCDESTROY before it, newest link first each time.
     EXPECT_EQ(first.Count(WM_DESTROY), 1);
     EXPECT_EQ(first.Count(WM_NCDESTROY), 1);
+    std::vector<std::pair<const void*, UINT>> ends;
+    for (const auto& entry : journal) {
+        if (entry.second == WM_DESTROY || entry.second == WM_NCDESTROY) ends.push_back(entry);
+    }
+    const std::vector<std::pair<const void*, UINT>> expected{
+        {&dlg, WM_DESTROY},      {&second, WM_DESTROY},   {&first, WM_DESTROY},
+        {&second, WM_NCDESTROY}, {&first, WM_NCDESTROY}, {&dlg, WM_NCDESTROY}};
+    EXPECT_EQ(ends, expected);
     EXPECT_FALSE(handle.isValid());
     EXPECT_FALSE(first.IsAttached());
     EXPECT_FALSE(dlg.IsAttached());
