@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include "SecureString.h"
 #include "fw/Events.h"
 #include "fw/StandIns.h"
 #include "host/Client.h"
@@ -500,25 +501,36 @@ void Demo::showCache() {
         return;
     }
     // What must not be readable in a file: the list's markup and the meetings' titles, keys and passwords.
+    const std::vector<fw::Meeting> meetings = world().meetings().all();
     std::vector<std::string> secrets = {"<Meeting", "MeetingList"};
-    for (const fw::Meeting& m : world().meetings().all()) {
-        for (const std::string& s : {utf8(m.title), m.meetingKey, m.password, m.hostKey})
-            if (s.size() >= 4)
-                secrets.push_back(s);
+    secrets.reserve(secrets.size() + 4 * meetings.size());  // no regrowth leaves copies behind
+    for (const fw::Meeting& m : meetings) {
+        secrets.push_back(utf8(m.title));
+        for (const std::string* s : {&m.meetingKey, &m.password, &m.hostKey})
+            secrets.push_back(*s);
     }
+    std::erase_if(secrets, [](std::string& s) {
+        if (s.size() >= 4)
+            return false;
+        SecureClearString(s);
+        return true;
+    });
     for (const FileSeen& f : files) {
         std::printf("   written: %s (%ju bytes)\n", f.path.string().c_str(), f.size);
-        const std::string bytes = readAll(f.path);
-        std::vector<std::string> found;
+        std::string bytes = readAll(f.path);
+        size_t found = 0;
         for (const std::string& s : secrets)
             if (bytes.find(s) != std::string::npos)
-                found.push_back(s);
-        // Never print the bytes themselves: one of these files is the user's key.
-        if (found.empty())
+                ++found;
+        // Never print the bytes themselves, and wipe them: one of these files is the user's key.
+        SecureClearString(bytes);
+        if (found == 0)
             std::printf("      not plain text: no list markup, title, meeting key or password in it\n");
         else
-            std::printf("      PLAIN TEXT: it holds %zu of the list's texts or secrets\n", found.size());
+            std::printf("      PLAIN TEXT: it holds %zu of the list's texts or secrets\n", found);
     }
+    for (std::string& s : secrets)
+        SecureClearString(s);
 }
 
 void Demo::moveClock() {
