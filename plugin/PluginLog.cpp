@@ -26,8 +26,6 @@ void Write(IPluginRuntime* runtime, int level, const char* sourceFile, int line,
 
 void SetPluginRuntime(IPluginRuntime* runtime) { g_runtime = runtime; }
 
-IPluginRuntime* GetPluginRuntime() { return g_runtime; }
-
 bool PluginLogEnabled(int level) {
     IPluginRuntime* runtime = g_runtime;
     return runtime && runtime->IsLevelEnabled(level);

@@ -12,7 +12,6 @@ struct IPluginRuntime;
 
 // Not reference-counted; set by initPlugin, cleared at unload.
 void SetPluginRuntime(IPluginRuntime* runtime);
-IPluginRuntime* GetPluginRuntime();
 
 bool PluginLogEnabled(int level);
 // function: a plain or qualified name, or a full signature (__PRETTY_FUNCTION__), reduced to "Class::name".
