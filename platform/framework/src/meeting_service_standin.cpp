@@ -262,13 +262,15 @@ std::string Ids(const std::shared_ptr<std::vector<unsigned int>>& ids) {
 void FeatureSetStandIn::startFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener,
                                          std::shared_ptr<std::vector<unsigned int>> ids) {
     m_world.calls().record("FeatureSetManager", "startFeatureSets", {Ids(ids)});
+    FeatureSetOutcome outcome;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending.emplace_back(listener, ids);
-        if (m_outcome == FeatureSetOutcome::Pending)
-            return;
+        outcome = m_outcome;
     }
-    if (m_outcome == FeatureSetOutcome::Started)
+    if (outcome == FeatureSetOutcome::Pending)
+        return;
+    if (outcome == FeatureSetOutcome::Started)
         reportStarted();
     else
         reportFailed();

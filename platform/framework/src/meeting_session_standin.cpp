@@ -38,26 +38,7 @@ bool MeetingSessionStandIn::isCalendarReady() {
     return answerBool("isCalendarReady", true);
 }
 
-int MeetingSessionStandIn::listMeetings(int year, int month, int day) {
-    record("listMeetings", {std::to_string(year), std::to_string(month), std::to_string(day)});
-    return static_cast<int>(answerInt("listMeetings", 0));
-}
-
-int MeetingSessionStandIn::refreshMeetings() {
-    record("refreshMeetings");
-    return static_cast<int>(answerInt("refreshMeetings", 0));
-}
-
-void MeetingSessionStandIn::refreshTodayMeetings(bool force) { record("refreshTodayMeetings", {force ? "true" : "false"}); }
-
-int MeetingSessionStandIn::requestMeetingInfo(std::string eventId) {
-    record("requestMeetingInfo", {eventId});
-    return static_cast<int>(answerInt("requestMeetingInfo", 0));
-}
-
 void MeetingSessionStandIn::viewMeetingDetail(std::string eventId) { record("viewMeetingDetail", {eventId}); }
-
-void MeetingSessionStandIn::requestTQRMeetingInfo(std::string meetingKeys) { record("requestTQRMeetingInfo", {meetingKeys}); }
 
 bool MeetingSessionStandIn::canStartMeeting() {
     record("canStartMeeting");
@@ -122,9 +103,5 @@ bool MeetingSessionStandIn::joinMeetingByUrl(std::string joinUrl) {
 }
 
 void MeetingSessionStandIn::openMeetingSitePage(std::string query) { record("openMeetingSitePage", {query}); }
-
-__attribute__((weak)) std::shared_ptr<MeetingSessionStandIn> makeMeetingSession(World& world) {
-    return std::make_shared<MeetingSessionStandIn>(world);
-}
 
 }  // namespace fw

@@ -159,23 +159,6 @@ void InstantMessages::deliver(const RQFSolvane::InstantMessageCommand& command) 
         });
 }
 
-void InstantMessages::setConversationType(int conversationId, int type) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_conversationTypes[conversationId] = type;
-}
-
-void InstantMessages::setRestricted(int conversationId, bool conversation, bool session) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (conversation)
-        m_restrictedConversations.insert(conversationId);
-    else
-        m_restrictedConversations.erase(conversationId);
-    if (session)
-        m_restrictedSessions.insert(conversationId);
-    else
-        m_restrictedSessions.erase(conversationId);
-}
-
 // ---- presence ----
 
 void PresenceAnswers::setCapability(const std::string& address, int capability, bool has) {

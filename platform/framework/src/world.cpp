@@ -212,26 +212,6 @@ private:
 
 // ---- instant messages (a friend of InstantMessages) ----
 
-class InstantMessageConversationImpl : public InstantMessageConversation {
-public:
-    InstantMessageConversationImpl(int id, int type) : m_id(id), m_type(type) {}
-    std::string getId() override { return std::to_string(m_id); }
-    int getType() override { return m_type; }
-
-private:
-    int m_id;
-    int m_type;
-};
-
-class RestrictedObject : public SolvaneBusinessObject {
-public:
-    explicit RestrictedObject(int id) : m_id(id) {}
-    std::string getId() override { return std::to_string(m_id); }
-
-private:
-    int m_id;
-};
-
 class InstantMessageStandIn : public InstantMessageConversationService {
 public:
     explicit InstantMessageStandIn(World& world) : m_world(world), m_store(world.instantMessages()) {}
@@ -277,175 +257,47 @@ public:
     void openConversationBySessionName(std::string sessionName) override {
         m_world.calls().record("InstantMessageConversationService", "openConversationBySessionName", {sessionName});
     }
+    // The plug-in asks the chat look-ups of no conversation yet: none is known.
     std::shared_ptr<InstantMessageConversation> getConversationById(int conversationId) override {
         m_world.calls().record("InstantMessageConversationService", "getConversationById",
                                {std::to_string(conversationId)});
-        std::lock_guard<std::mutex> lock(m_store.m_mutex);
-        auto it = m_store.m_conversationTypes.find(conversationId);
-        if (it == m_store.m_conversationTypes.end())
-            return nullptr;
-        return keep(std::make_shared<InstantMessageConversationImpl>(conversationId, it->second));
+        return nullptr;
     }
     std::shared_ptr<SolvaneBusinessObject> getRestrictedConversation(int conversationId) override {
         m_world.calls().record("InstantMessageConversationService", "getRestrictedConversation",
                                {std::to_string(conversationId)});
-        std::lock_guard<std::mutex> lock(m_store.m_mutex);
-        if (!m_store.m_restrictedConversations.count(conversationId))
-            return nullptr;
-        return keep(std::make_shared<RestrictedObject>(conversationId));
+        return nullptr;
     }
     std::shared_ptr<SolvaneBusinessObject> getRestrictedSession(int conversationId) override {
         m_world.calls().record("InstantMessageConversationService", "getRestrictedSession",
                                {std::to_string(conversationId)});
-        std::lock_guard<std::mutex> lock(m_store.m_mutex);
-        if (!m_store.m_restrictedSessions.count(conversationId))
-            return nullptr;
-        return keep(std::make_shared<RestrictedObject>(conversationId));
+        return nullptr;
     }
 
 private:
-    template <class T>
-    std::shared_ptr<T> keep(std::shared_ptr<T> object) {
-        m_handedOut.push_back(object);
-        return object;
-    }
     World& m_world;
     InstantMessages& m_store;
-    std::vector<std::shared_ptr<SolvaneBusinessObject>> m_handedOut;
 };
 
 // ---- conversations ----
 
-class PersonalRoomImpl : public PersonalRoomMeeting {
+// The plug-in follows no conversation yet: observers are recorded, and no conversation is known.
+class ConversationStandIn : public ConversationService {
 public:
-    PersonalRoomImpl(World& world, int id, int state)
-        : m_world(world), m_id(id), m_state(state), m_notifier(std::make_shared<ChangeNotifierStandIn>(world.dispatcher())) {}
-    int getState() override { return m_state.load(); }
-    std::shared_ptr<ChangeNotifier> getChangeNotifier() override { return m_notifier; }
-    bool startOrJoin(bool video) override {
-        m_world.calls().record("PersonalRoomMeeting", "startOrJoin", {std::to_string(m_id), video ? "true" : "false"});
-        return true;
-    }
-    void setState(int state) {
-        m_state = state;
-        m_notifier->fire();
-    }
-
-private:
-    World& m_world;
-    int m_id;
-    std::atomic<int> m_state;
-    std::shared_ptr<ChangeNotifierStandIn> m_notifier;
-};
-
-class ConversationImpl : public Conversation {
-public:
-    ConversationImpl(World& world, const ConversationInfo& info) : m_world(world) { update(info); }
-    std::string getId() override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_info.identity;
-    }
-    std::shared_ptr<std::vector<std::string>> getCapabilities() override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_info.hasCapabilities)
-            return nullptr;
-        return std::make_shared<std::vector<std::string>>(m_info.capabilities);
-    }
-    std::shared_ptr<PersonalRoomMeeting> getPersonalRoomMeeting() override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_info.hasPersonalRoom ? m_room : nullptr;
-    }
-    void update(const ConversationInfo& info) {
-        std::shared_ptr<PersonalRoomImpl> room;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_info = info;
-            if (!m_room) {
-                m_room = std::make_shared<PersonalRoomImpl>(m_world, info.id, info.personalRoomState);
-                return;
-            }
-            room = m_room;
-        }
-        if (room->getState() != info.personalRoomState)
-            room->setState(info.personalRoomState);
-    }
-
-private:
-    World& m_world;
-    std::mutex m_mutex;
-    ConversationInfo m_info;
-    std::shared_ptr<PersonalRoomImpl> m_room;
-};
-
-class ConversationStandInService : public ConversationService, public std::enable_shared_from_this<ConversationStandInService> {
-public:
-    explicit ConversationStandInService(World& world) : m_world(world) {}
-    void addObserver(std::weak_ptr<ConversationServiceObserver> observer) override {
+    explicit ConversationStandIn(World& world) : m_world(world) {}
+    void addObserver(std::weak_ptr<ConversationServiceObserver>) override {
         m_world.calls().record("ConversationService", "addObserver");
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_observers.push_back(std::move(observer));
     }
-    void removeObserver(std::weak_ptr<ConversationServiceObserver> observer) override {
+    void removeObserver(std::weak_ptr<ConversationServiceObserver>) override {
         m_world.calls().record("ConversationService", "removeObserver");
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
-                                         [&](auto& o) { return !o.owner_before(observer) && !observer.owner_before(o); }),
-                          m_observers.end());
     }
     std::weak_ptr<Conversation> getConversationById(int conversationId) override {
         m_world.calls().record("ConversationService", "getConversationById", {std::to_string(conversationId)});
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_conversations.find(conversationId);
-        if (it == m_conversations.end() || !it->second.second)
-            return {};
-        return it->second.first;
-    }
-    void put(const ConversationInfo& info) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_conversations.find(info.id);
-        if (it == m_conversations.end())
-            m_conversations[info.id] = {std::make_shared<ConversationImpl>(m_world, info), true};
-        else {
-            it->second.first->update(info);
-            it->second.second = true;
-        }
-    }
-    // The object stays (callers may hold it); the service no longer finds it.
-    void drop(int id) {
-        std::shared_ptr<ConversationImpl> removed;
-        std::vector<std::weak_ptr<ConversationServiceObserver>> observers;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_conversations.find(id);
-            if (it == m_conversations.end() || !it->second.second)
-                return;
-            it->second.second = false;
-            removed = it->second.first;
-            observers = m_observers;
-        }
-        auto self = shared_from_this();
-        for (auto& weak : observers) {
-            m_world.dispatcher().post([self, weak, removed] {
-                if (!self->stillObserving(weak))
-                    return;
-                if (auto observer = weak.lock())
-                    observer->OnConversationsRemoved(self, std::make_shared<ConversationList>(1, removed));
-            });
-        }
+        return {};
     }
 
 private:
-    bool stillObserving(const std::weak_ptr<ConversationServiceObserver>& observer) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& o : m_observers)
-            if (!o.owner_before(observer) && !observer.owner_before(o))
-                return true;
-        return false;
-    }
     World& m_world;
-    std::mutex m_mutex;
-    std::vector<std::weak_ptr<ConversationServiceObserver>> m_observers;
-    std::map<int, std::pair<std::shared_ptr<ConversationImpl>, bool>> m_conversations;
 };
 
 // ---- the world ----
@@ -456,11 +308,10 @@ World::World() {
     m_desktopShare = std::make_shared<DesktopShareStandIn>(*this);
     m_meetingAccountService = std::make_shared<MeetingAccountServiceStandIn>(*this);
     m_featureSets = std::make_shared<FeatureSetStandIn>(*this);
-    m_conversationService = std::make_shared<ConversationStandInService>(*this);
 
     m_services[ConfigService::typeName()] = std::make_shared<ConfigStandIn>(*this);
     m_services[ContactService::typeName()] = std::make_shared<ContactServiceStandIn>(*this);
-    m_services[ConversationService::typeName()] = m_conversationService;
+    m_services[ConversationService::typeName()] = std::make_shared<ConversationStandIn>(*this);
     m_services[MeetingService::typeName()] = m_meetingService;
     m_services[TelephonyService::typeName()] = std::make_shared<TelephonyStandIn>(*this);
     m_services[PresenceService::typeName()] = std::make_shared<PresenceStandIn>(*this);
@@ -529,11 +380,5 @@ bool World::meetingAccountUsable() const {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_meetingAccountUsable;
 }
-
-void World::conversation(const ConversationInfo& info) {
-    static_cast<ConversationStandInService&>(*m_conversationService).put(info);
-}
-
-void World::removeConversation(int id) { static_cast<ConversationStandInService&>(*m_conversationService).drop(id); }
 
 }  // namespace fw

@@ -164,19 +164,10 @@ HRESULT ShellMenu::addUpdateMenuItem(LONG menuId, BSTR menuName, LONG itemId, BS
     return S_OK;
 }
 
-HRESULT ShellMenu::refreshItem(LONG menuId, LONG itemId, BSTR itemText, LONG, LONG flagB) {
-    for (ShellMenuItem& item : m_items)
-        if (item.menuId == menuId && item.itemId == itemId) {
-            if (itemText)
-                item.itemText = text(itemText);
-            item.enabled = flagB != 0;
-        }
-    return S_OK;
-}
+// The plug-in refreshes none of the host's items, so what the two flags mean is left open here.
+HRESULT ShellMenu::refreshItem(LONG, LONG, BSTR, LONG, LONG) { return S_OK; }
 
-HRESULT ShellMenu::refreshItemState(LONG menuId, LONG itemId, LONG flagA, LONG flagB) {
-    return refreshItem(menuId, itemId, nullptr, flagA, flagB);
-}
+HRESULT ShellMenu::refreshItemState(LONG, LONG, LONG, LONG) { return S_OK; }
 
 HRESULT ShellMenu::removeMenuItem(LONG menuId, LONG itemId) {
     ++m_removals;

@@ -1,5 +1,6 @@
 // The meeting service and its sub-services: meeting sessions (lists, details, joining, instant meetings),
-// screen sharing and meeting-site accounts.
+// screen sharing and meeting-site accounts. Only the meeting service is known to the factory by name; the
+// sub-services are reached through it.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,6 @@ public:
 
 class RQF_API MeetingSessionService : public SolvaneService {
 public:
-    RQF_SERVICE_TYPE_NAME(MeetingSessionService)
     // Callbacks are told apart by pointer identity.
     virtual void addMeetingCallback(std::shared_ptr<MeetingCallback> callback) = 0;
     virtual void removeMeetingCallback(std::shared_ptr<MeetingCallback> callback) = 0;
@@ -64,7 +64,6 @@ public:
 
 class RQF_API DesktopShareService : public SolvaneService {
 public:
-    RQF_SERVICE_TYPE_NAME(DesktopShareService)
     virtual void addDSCallback(std::shared_ptr<DSCallback> callback) = 0;
     virtual void removeDSCallback(std::shared_ptr<DSCallback> callback) = 0;
     virtual bool isDesktopShareEnabled(std::string participant) = 0;
@@ -78,7 +77,6 @@ public:
 
 class RQF_API MeetingAccountService : public SolvaneService {
 public:
-    RQF_SERVICE_TYPE_NAME(MeetingAccountService)
     virtual void addMeetingAccountCallback(std::shared_ptr<MeetingAccountCallback> callback) = 0;
     virtual void removeMeetingAccountCallback(std::shared_ptr<MeetingAccountCallback> callback) = 0;
     virtual bool isAvailable() = 0;

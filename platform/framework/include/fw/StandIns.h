@@ -34,8 +34,9 @@ private:
     CallbackRegistry<RQFSolvane::TQRMeetingCallback> m_tqrCallbacks;
 };
 
-// The meeting-session service. The meeting operations answer from answers() here; the meeting world replaces
-// them with its own by deriving from this class (see makeMeetingSession below).
+// The meeting-session service: callbacks, readiness, invitations and the other answers a test sets. The list,
+// detail and personal-room requests are answered from the meeting world by the one derived service
+// (MeetingWorldSession), which makeMeetingSession makes.
 class RQF_API MeetingSessionStandIn : public RQFSolvane::MeetingSessionService {
 public:
     explicit MeetingSessionStandIn(World& world);
@@ -44,12 +45,7 @@ public:
     void removeMeetingCallback(std::shared_ptr<RQFSolvane::MeetingCallback> callback) override;
     bool isMeetingAccountReady() override;
     bool isCalendarReady() override;
-    int listMeetings(int year, int month, int day) override;
-    int refreshMeetings() override;
-    void refreshTodayMeetings(bool force) override;
-    int requestMeetingInfo(std::string eventId) override;
     void viewMeetingDetail(std::string eventId) override;
-    void requestTQRMeetingInfo(std::string meetingKeys) override;
     bool canStartMeeting() override;
     bool canJoinMeeting() override;
     int joinMeeting(std::string eventId) override;
@@ -77,8 +73,7 @@ private:
     CallbackRegistry<RQFSolvane::MeetingCallback> m_callbacks;
 };
 
-// Makes the world's meeting-session service. This default makes a plain MeetingSessionStandIn; the meeting world
-// defines the same function (a strong definition wins over this weak one) to make its own derived service.
+// Makes the world's meeting-session service (defined with the meeting world).
 RQF_API std::shared_ptr<MeetingSessionStandIn> makeMeetingSession(World& world);
 
 class RQF_API DesktopShareStandIn : public RQFSolvane::DesktopShareService {

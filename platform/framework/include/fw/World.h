@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -118,19 +117,12 @@ public:
     // Hands a command to every receiver registered for its type, as if its sender had sent it.
     void deliver(const RQFSolvane::InstantMessageCommand& command);
 
-    // Conversation ids the chat look-ups know: id → type (1 group chat), and the two restricted sets.
-    void setConversationType(int conversationId, int type);
-    void setRestricted(int conversationId, bool conversation, bool session);
-
 private:
     friend class InstantMessageStandIn;
     CallbackRegistry<RQFSolvane::InstantMessageCommandReceivedCallback> m_receivers;
     mutable std::mutex m_mutex;
     std::vector<SentInstantMessageCommand> m_sent;
     std::vector<std::pair<const void*, std::vector<int>>> m_types;
-    std::map<int, int> m_conversationTypes;
-    std::set<int> m_restrictedConversations;
-    std::set<int> m_restrictedSessions;
 };
 
 // Per-address answers of the presence service.
@@ -181,19 +173,6 @@ struct MeetingAccountInfo {
     int serverType = 0;  // 0 meeting service, 1 on-premises server
 };
 
-struct PersonalRoomInfo {
-    int state = 0;  // 1 can start, 2 can join
-};
-
-struct ConversationInfo {
-    int id = 0;
-    std::string identity;
-    std::vector<std::string> capabilities;  // "PersistentChat"
-    bool hasCapabilities = true;
-    bool hasPersonalRoom = false;
-    int personalRoomState = 0;
-};
-
 class RQF_API World {
 public:
     World();
@@ -234,17 +213,12 @@ public:
     void meetingAccountUsable(bool usable);
     bool meetingAccountUsable() const;
 
-    // Conversations of the conversation service.
-    void conversation(const ConversationInfo& info);
-    void removeConversation(int id);
-
     // The stand-in services, for tests and helpers that raise their events.
     MeetingServiceStandIn& meetingService() { return *m_meetingService; }
     MeetingSessionStandIn& meetingSession() { return *m_meetingSession; }
     DesktopShareStandIn& desktopShare() { return *m_desktopShare; }
     MeetingAccountServiceStandIn& meetingAccountService() { return *m_meetingAccountService; }
     FeatureSetStandIn& featureSets() { return *m_featureSets; }
-    std::shared_ptr<RQFSolvane::ConversationService> conversationService() { return m_conversationService; }
 
     std::recursive_mutex& lock() { return m_lock; }
 
@@ -269,7 +243,6 @@ private:
     std::map<int, std::string> m_accounts;
     std::vector<MeetingAccountInfo> m_meetingAccounts;
     bool m_meetingAccountUsable = false;
-    std::map<int, ConversationInfo> m_conversations;
 
     std::map<std::string, std::shared_ptr<RQFSolvane::SolvaneService>> m_services;
     std::shared_ptr<MeetingServiceStandIn> m_meetingService;
@@ -277,7 +250,6 @@ private:
     std::shared_ptr<DesktopShareStandIn> m_desktopShare;
     std::shared_ptr<MeetingAccountServiceStandIn> m_meetingAccountService;
     std::shared_ptr<FeatureSetStandIn> m_featureSets;
-    std::shared_ptr<RQFSolvane::ConversationService> m_conversationService;
 };
 
 }  // namespace fw
