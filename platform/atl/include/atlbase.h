@@ -40,7 +40,7 @@ template <class T>
 class CComPtr {
 public:
     CComPtr() = default;
-    CComPtr(T* p) : p(p) {  // NOLINT: implicit like the original
+    CComPtr(T* p) : p(p) {  // NOLINT: implicit, callers assign raw pointers
         if (p) p->AddRef();
     }
     CComPtr(const CComPtr& other) : CComPtr(other.p) {}

@@ -10,7 +10,7 @@ class CWindow {
 public:
     HWND m_hWnd = nullptr;
 
-    CWindow(HWND hwnd = nullptr) : m_hWnd(hwnd) {}  // NOLINT: converts like the original
+    CWindow(HWND hwnd = nullptr) : m_hWnd(hwnd) {}  // NOLINT: implicit, callers pass an HWND where a CWindow is expected
     CWindow& operator=(HWND hwnd) {
         m_hWnd = hwnd;
         return *this;
