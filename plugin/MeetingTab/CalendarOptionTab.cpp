@@ -69,10 +69,12 @@ void CCalendarOptionTab::ShowTab() {
 void CCalendarOptionTab::CreateTab(BSTR tabId, HWND parent, void* parentObject) {
     if (!m_bAdded || !IsOwnTab(tabId))
         return;
-    if (!parent || !IsWindow(parent) || !parentObject || GetWindowLongPtrW(parent, GWL_USERDATA) == 1)
+    // The host hands its own window-library object of the page area beside the handle.
+    QZ::CTklWin* host = static_cast<QZ::CTklWin*>(parentObject);
+    if (!parent || !IsWindow(parent) || !QZ::CTklWin::IsAlive(host) || GetWindowLongPtrW(parent, GWL_USERDATA) == 1)
         return;
     m_bCreated = true;
-    QZ::CTklWin* page = QZ::CTklWindow::CreateDlgItemEx(parent, g_hInstance, kPageLayout);
+    QZ::CTklWin* page = QZ::CTklWindow::CreateDlgItemEx(host, g_hInstance, kPageLayout);
     if (!page)
         return;
     RECT rc{};
@@ -183,7 +185,7 @@ void CCalendarOptionTab::DestroyTab() {
     m_hWin.reset();
     if (m_bControlsReady) {
         m_hRadioNone = m_hRadioOutlook = m_hRadioNotes = m_hRadioGoogle = nullptr;
-        m_hPollOption = m_hPollInterval = nullptr;
+        m_hPollOption = m_hPollInterval = m_hRestartNote = nullptr;
         m_bControlsReady = false;
     }
     m_bAdded = false;
