@@ -9,19 +9,11 @@
 
 #include <windows.h>
 
+#include "win32/utf.h"
+
 namespace host {
 
 namespace {
-
-std::u16string wide(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::u16string out(static_cast<size_t>(n > 0 ? n : 0), u'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
 
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t");
@@ -158,7 +150,7 @@ using Keys = std::map<std::string, std::function<bool(const Entry&)>>;
 Keys meetingKeys(Reader& r, fw::Meeting& m) {
     auto text = [](std::string& field) { return [&field](const Entry& e) { field = e.value; return true; }; };
     auto wideText = [](std::u16string& field) {
-        return [&field](const Entry& e) { field = wide(e.value); return true; };
+        return [&field](const Entry& e) { field = win32::Utf8ToUtf16(e.value); return true; };
     };
     auto flag = [&r](bool& field) { return [&r, &field](const Entry& e) { return r.flag(e, field); }; };
     auto number = [&r](int& field) { return [&r, &field](const Entry& e) { return r.number(e, field); }; };
