@@ -1,0 +1,501 @@
+#include "MeetingSubItemView.h"
+
+#include <algorithm>
+
+#include "ContactMgr.h"
+#include "I18NHelper.h"
+#include "MeetingPlugin.h"
+#include "StringHelper.h"
+#include "TklWindowImpl.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kLinkBlue = RGB(4, 159, 217);
+
+constexpr COLORREF kColors[32] = {
+    RGB(245, 245, 246), RGB(238, 238, 238), RGB(238, 238, 238), kLinkBlue,           kLinkBlue,
+    RGB(245, 245, 246), RGB(245, 245, 246), RGB(238, 238, 238), RGB(79, 80, 81),     RGB(0, 0, 0),
+    RGB(0, 0, 0),       RGB(30, 42, 60),    RGB(52, 53, 55),    kWhite,              RGB(133, 134, 136),
+    kWhite,             RGB(133, 134, 136), kWhite,             RGB(154, 155, 157),  kWhite,
+    RGB(154, 155, 157), kWhite,             kLinkBlue,          kWhite,              kWhite,
+    RGB(174, 174, 175), RGB(0, 115, 204),   RGB(174, 174, 175), kWhite,              kLinkBlue,
+    kWhite,             kWhite,
+};
+
+constexpr int kBufferSize = 260;
+constexpr UINT kHostTextId = 136;
+constexpr UINT kDetailTextId = 134, kDetailHintId = 135;
+constexpr UINT kRoomHostTextId = 60160, kRoomHostHintId = 60161;
+constexpr UINT kRoomAttendeeTextId = 60158, kRoomAttendeeHintId = 60159;
+constexpr int kActionMinTextWidth = 49;
+
+std::u16string Str(UINT id) { return CI18NHelper::GetInstance()->GetString(g_hInstance, id); }
+
+bool IsSelectedState(int state) { return (state & 0xFFF) == 1; }
+bool IsBranchState(int state) { return (state & 0x1000) != 0; }
+
+// Measures one line in the font on a DC.
+RECT MeasureOn(HDC dc, const std::u16string& text, HFONT font) {
+    RECT r{};
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    if (old) SelectObject(dc, old);
+    return r;
+}
+
+RECT MeasureOnScreen(const std::u16string& text, HFONT font) {
+    HDC dc = GetWindowDC(nullptr);
+    RECT r = MeasureOn(dc, text, font);
+    ReleaseDC(nullptr, dc);
+    return r;
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+std::u16string LocaleInfo(LCTYPE type) {
+    WCHAR buffer[kBufferSize] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, kBufferSize);
+    return buffer;
+}
+
+WCHAR LowerAscii(WCHAR c) { return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c - u'A' + u'a') : c; }
+
+// The run of a pattern letter in a format: from the letter's first place (any case), every following character
+// that is the letter; position -1 and an empty run when the letter is absent.
+std::u16string Run(const std::u16string& format, WCHAR letter, int& position) {
+    const WCHAR needle[2] = {letter, 0};
+    const WCHAR* at = WcsStrNoCase(format.c_str(), needle);
+    if (!at) {
+        position = -1;
+        return {};
+    }
+    position = static_cast<int>(at - format.c_str());
+    const WCHAR* end = at;
+    while (*end && LowerAscii(*end) == letter) ++end;
+    return std::u16string(at, end);
+}
+
+// Two runs joined by the separator, in the order in which they stand in the format.
+std::u16string JoinRuns(const std::u16string& format, WCHAR first, WCHAR second, const std::u16string& separator) {
+    int firstPos = -1, secondPos = -1;
+    std::u16string a = Run(format, first, firstPos);
+    std::u16string b = Run(format, second, secondPos);
+    if (secondPos < firstPos) std::swap(a, b);
+    std::u16string out;
+    FormatString(out, u"%s%s%s", a.c_str(), separator.c_str(), b.c_str());
+    return out;
+}
+
+std::u16string FormatTime(const SYSTEMTIME& time, const std::u16string& picture) {
+    if (picture.empty()) return {};
+    WCHAR buffer[kBufferSize] = {};
+    GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, picture.c_str(), buffer, kBufferSize);
+    return buffer;
+}
+
+std::u16string FormatDate(const SYSTEMTIME& date, const std::u16string& picture) {
+    if (picture.empty()) return {};
+    WCHAR buffer[kBufferSize] = {};
+    GetDateFormatW(LOCALE_SYSTEM_DEFAULT, 0, &date, picture.c_str(), buffer, kBufferSize);
+    return buffer;
+}
+
+const char16_t kTimeSeparator[] = u" - ";
+
+}  // namespace
+
+COLORREF GetColor(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kColors))) return RGB(0, 0, 0);
+    return kColors[index];
+}
+
+RECT GetTextRect(const std::u16string& text, HFONT font) {
+    if (text.empty()) return RECT{};
+    return MeasureOnScreen(text, font);
+}
+
+std::u16string MakeHostText(const std::u16string& hostEmail) {
+    std::u16string name = CContactMgr::GetInstance()->GetDisplayNameByEmail(hostEmail);
+    std::u16string host = Str(kHostTextId);
+    std::u16string out;
+    FormatString(out, u"%s (%s)", name.c_str(), host.c_str());
+    return out;
+}
+
+HFONT CreateSubItemFont(int points, int dpi) {
+    LOGFONTW lf{};
+    lf.lfHeight = -ScaleByDpi(points, dpi);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = DRAFT_QUALITY;
+    const char16_t face[] = u"Segoe UI";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    return CreateFontIndirectW(&lf);
+}
+
+// ----- three-slice text ----------------------------------------------------------------------------------------
+
+void CImageText::SetPictures(QZ::ITklPic* left, QZ::ITklPic* middle, QZ::ITklPic* right) {
+    m_pLeftPic = left;
+    m_pMiddlePic = middle;
+    m_pRightPic = right;
+}
+
+RECT CImageText::CalcRect(RECT& out, const std::u16string& text, HFONT font) {
+    if (!m_bAutoSize) {
+        out = m_rcFixed;
+        return out;
+    }
+    auto w = [](const QZ::ITklPic* pic) { return pic ? pic->GetWidth() : 0; };
+    auto h = [](const QZ::ITklPic* pic) { return pic ? pic->GetHeight() : 0; };
+    const RECT textRect = GetTextRect(text, font);
+    const int middle = std::max(w(m_pMiddlePic), std::max(Width(textRect), m_nMinTextWidth));
+    const int height = std::max(h(m_pMiddlePic), Height(textRect));
+    out = RECT{0, 0, w(m_pLeftPic) + middle + w(m_pRightPic), height};
+    return out;
+}
+
+bool CImageText::Draw(HDC hdc, const std::u16string& text, RECT rc, int state, HFONT font, COLORREF color) {
+    // The three come together; drawing with a slice missing would leave a hole in the button.
+    if (!m_pLeftPic || !m_pMiddlePic || !m_pRightPic) return false;
+    if (m_hFontOverride) font = m_hFontOverride;
+    if (m_clrOverride) color = m_clrOverride;
+    const int oldMode = SetBkMode(hdc, TRANSPARENT);
+
+    const RECT left{rc.left, rc.top, rc.left + m_pLeftPic->GetWidth(), rc.bottom};
+    const RECT right{rc.right - m_pRightPic->GetWidth(), rc.top, rc.right, rc.bottom};
+    const RECT middle{left.right, rc.top, right.left, rc.bottom};
+    m_pLeftPic->Draw(hdc, left, state);
+    m_pMiddlePic->Draw(hdc, middle, state);
+    m_pRightPic->Draw(hdc, right, state);
+
+    // The text keeps its own size over a slice that is too small, centred on it.
+    RECT textRc = middle;
+    const RECT size = GetTextRect(text, font);
+    const int needWidth = std::max(Width(size), m_nMinTextWidth);
+    if (Width(textRc) < needWidth) {
+        const int extra = needWidth - Width(textRc);
+        textRc.left -= extra / 2;
+        textRc.right += extra - extra / 2;
+    }
+    if (Height(textRc) < Height(size)) {
+        const int extra = Height(size) - Height(textRc);
+        textRc.top -= extra / 2;
+        textRc.bottom += extra - extra / 2;
+    }
+
+    HGDIOBJ oldFont = font ? SelectObject(hdc, font) : nullptr;
+    const COLORREF oldColor = ::SetTextColor(hdc, color);
+    if (!text.empty()) {
+        DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &textRc,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    if (oldFont) SelectObject(hdc, oldFont);
+    ::SetTextColor(hdc, oldColor);
+    SetBkMode(hdc, oldMode);
+    return true;
+}
+
+// ----- text lines ----------------------------------------------------------------------------------------------
+
+CTextViewSubItem::CTextViewSubItem(QZ::CTklWin* owner, int ctrlId) : QZ::CViewSubItem(owner, ctrlId) {}
+
+CTextViewSubItem::~CTextViewSubItem() {
+    for (HFONT font : {m_hNormalFont, m_hSelectedFont, m_hBranchFont, m_hHotFont, m_hBaseFont}) {
+        if (font) DeleteObject(font);
+    }
+}
+
+void CTextViewSubItem::Replace(HFONT& slot, HFONT font) {
+    if (slot && slot != font) DeleteObject(slot);
+    slot = font;
+}
+
+void CTextViewSubItem::SetNormalFont(HFONT font, COLORREF color) {
+    Replace(m_hNormalFont, font);
+    m_clrNormal = color;
+}
+void CTextViewSubItem::SetSelectedFont(HFONT font, COLORREF color) {
+    Replace(m_hSelectedFont, font);
+    m_clrSelected = color;
+}
+void CTextViewSubItem::SetBranchFont(HFONT font, COLORREF color) {
+    Replace(m_hBranchFont, font);
+    m_clrBranch = color;
+}
+void CTextViewSubItem::SetHotFont(HFONT font, COLORREF color) {
+    Replace(m_hHotFont, font);
+    m_clrHot = color;
+}
+void CTextViewSubItem::SetBaseFont(HFONT font) {
+    Replace(m_hBaseFont, font);
+    SetFont(font);
+}
+
+int CTextViewSubItem::Dpi() const { return GetDpi(); }
+
+std::u16string CTextViewSubItem::GetText() { return m_strText; }
+
+RECT CTextViewSubItem::CalcTextRect() {
+    RECT out{};
+    return CalcTextRect(out, false);
+}
+
+RECT CTextViewSubItem::CalcTextRect(RECT& out, bool bold) {
+    HFONT font = bold && m_hSelectedFont ? m_hSelectedFont : m_hNormalFont;
+    out = MeasureOnScreen(GetText(), font);
+    return out;
+}
+
+void CTextViewSubItem::OnDrawText(HDC hdc, RECT rc, int state) {
+    const std::u16string text = GetText();
+    if (text.empty()) return;
+    HFONT font = nullptr;
+    COLORREF color = 0;
+    if (m_hSelectedFont && IsSelectedState(state)) {
+        font = m_hSelectedFont;
+        color = m_clrSelected;
+    } else if (m_hBranchFont && IsBranchState(state)) {
+        font = m_hBranchFont;
+        color = m_clrBranch;
+    } else if (m_hHotFont && (state & 0xFFF) == 2) {
+        font = m_hHotFont;
+        color = m_clrHot;
+    } else if (m_hNormalFont) {
+        font = m_hNormalFont;
+        color = m_clrNormal;
+    }
+    HGDIOBJ oldFont = nullptr;
+    if (font) {
+        oldFont = SelectObject(hdc, font);
+        ::SetTextColor(hdc, color);
+    }
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &rc,
+              DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    if (oldFont) SelectObject(hdc, oldFont);
+    ::SetTextColor(hdc, 0);
+}
+
+CLinkTextViewSubItem::CLinkTextViewSubItem(QZ::CTklWin* owner, int ctrlId)
+    : CTextViewSubItem(owner, ctrlId),
+      m_hHandCursor(LoadCursorW(nullptr, IDC_HAND)),
+      m_hArrowCursor(LoadCursorW(nullptr, IDC_ARROW)) {}
+
+void CLinkTextViewSubItem::OnMouseMove(POINT) {
+    if (m_bEnable) SetCursor(m_hHandCursor);
+}
+
+void CLinkTextViewSubItem::OnMouseLeave() {
+    if (m_bEnable) SetCursor(m_hArrowCursor);
+}
+
+// ----- the row's lines -----------------------------------------------------------------------------------------
+
+CMeetingSubjectView::CMeetingSubjectView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
+    const int dpi = Dpi();
+    SetNormalFont(CreateSubItemFont(10, dpi), GetColor(12));
+    SetSelectedFont(CreateSubItemFont(10, dpi), GetColor(13));
+    SetBranchFont(CreateSubItemFont(10, dpi), GetColor(13));
+}
+
+CMeetingHostView::CMeetingHostView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
+    const int dpi = Dpi();
+    SetNormalFont(CreateSubItemFont(8, dpi), GetColor(18));
+    SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(19));
+    SetBranchFont(CreateSubItemFont(8, dpi), GetColor(19));
+}
+
+CMeetingLocationView::CMeetingLocationView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
+    const int dpi = Dpi();
+    SetNormalFont(CreateSubItemFont(8, dpi), GetColor(20));
+    SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(21));
+    SetBranchFont(CreateSubItemFont(8, dpi), GetColor(21));
+}
+
+CMeetingDetailView::CMeetingDetailView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
+    const int dpi = Dpi();
+    SetNormalFont(CreateSubItemFont(8, dpi), GetColor(22));
+    SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(23));
+    SetText(Str(kDetailTextId));
+    SetHint(Str(kDetailHintId));
+}
+
+CTQRJoinInMeravoView::CTQRJoinInMeravoView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
+    const int dpi = Dpi();
+    SetNormalFont(CreateSubItemFont(8, dpi), GetColor(29));
+    SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(30));
+    const bool attendee = ctrlId == 2009;
+    SetText(Str(attendee ? kRoomAttendeeTextId : kRoomHostTextId));
+    SetHint(Str(attendee ? kRoomAttendeeHintId : kRoomHostHintId));
+}
+
+// ----- time line -----------------------------------------------------------------------------------------------
+
+CMeetingTimeView::CMeetingTimeView(QZ::CTklWin* owner, int ctrlId)
+    : CTextViewSubItem(owner, ctrlId),
+      m_clrA(GetColor(14)),
+      m_clrASelected(GetColor(15)),
+      m_clrB(GetColor(16)),
+      m_clrBSelected(GetColor(17)) {
+    const int dpi = Dpi();
+    m_hFontA = CreateSubItemFont(8, dpi);
+    m_hFontASelected = CreateSubItemFont(8, dpi);
+    m_hFontB = CreateSubItemFont(8, dpi);
+    m_hFontBSelected = CreateSubItemFont(8, dpi);
+}
+
+CMeetingTimeView::~CMeetingTimeView() {
+    for (HFONT font : {m_hFontA, m_hFontASelected, m_hFontB, m_hFontBSelected}) {
+        if (font) DeleteObject(font);
+    }
+}
+
+void CMeetingTimeView::SetTimes(const SYSTEMTIME& start, const SYSTEMTIME& end, int dayRelation) {
+    const std::u16string timeFormat = LocaleInfo(LOCALE_STIMEFORMAT);
+    const std::u16string timeSeparator = LocaleInfo(LOCALE_STIME);
+    const std::u16string dateFormat = LocaleInfo(LOCALE_SSHORTDATE);
+    const std::u16string dateSeparator = LocaleInfo(LOCALE_SDATE);
+
+    // Hours and minutes, the AM/PM mark, and month and day: seconds and the year are left out.
+    const std::u16string timePicture = JoinRuns(timeFormat, u'h', u'm', timeSeparator);
+    int ampmPos = -1;
+    const std::u16string ampmPicture = Run(timeFormat, u't', ampmPos);
+    const std::u16string datePicture = JoinRuns(dateFormat, u'm', u'd', dateSeparator);
+
+    auto texts = [&](const SYSTEMTIME& t) {
+        return Texts{FormatDate(t, datePicture), FormatTime(t, timePicture), FormatTime(t, ampmPicture)};
+    };
+    m_start = texts(start);
+    m_end = texts(end);
+    m_nDayRelation = dayRelation;
+    const std::u16string text = GetText();
+    SetText(text);
+    SetHint(text);
+}
+
+void CMeetingTimeView::Parts(std::u16string parts[4]) const {
+    switch (m_nDayRelation) {
+        case 0:
+            parts[0] = m_start.time, parts[1] = m_start.ampm, parts[2] = m_end.time, parts[3] = m_end.ampm;
+            break;
+        case 1:
+            parts[0] = m_start.time, parts[1] = m_start.ampm, parts[2] = m_end.date;
+            break;
+        case 2:
+            parts[0] = m_start.date, parts[2] = m_end.date;
+            break;
+        case 3:
+            parts[0] = m_start.date, parts[2] = m_end.time, parts[3] = m_end.ampm;
+            break;
+        default:
+            break;
+    }
+}
+
+std::u16string CMeetingTimeView::GetText() {
+    std::u16string parts[4];
+    Parts(parts);
+    std::u16string out;
+    FormatString(out, u"%s%s%s%s%s", parts[0].c_str(), parts[1].c_str(), kTimeSeparator, parts[2].c_str(),
+                 parts[3].c_str());
+    return out;
+}
+
+RECT CMeetingTimeView::CalcTextRect(RECT& out, bool bold) {
+    std::u16string parts[4];
+    Parts(parts);
+    HFONT a = bold ? m_hFontASelected : m_hFontA;
+    HFONT b = bold ? m_hFontBSelected : m_hFontB;
+    const RECT p1 = GetTextRect(parts[0], a);
+    const int width = Width(p1) + Width(GetTextRect(parts[1], b)) + Width(GetTextRect(kTimeSeparator, a)) +
+                      Width(GetTextRect(parts[2], a)) + Width(GetTextRect(parts[3], b));
+    out = RECT{0, 0, width, Height(p1)};
+    return out;
+}
+
+void CMeetingTimeView::OnDrawText(HDC hdc, RECT rc, int state) {
+    const bool selected = IsSelectedState(state) || IsBranchState(state);
+    HFONT fontA = selected ? m_hFontASelected : m_hFontA;
+    HFONT fontB = selected ? m_hFontBSelected : m_hFontB;
+    const COLORREF colorA = selected ? m_clrASelected : m_clrA;
+    const COLORREF colorB = selected ? m_clrBSelected : m_clrB;
+
+    std::u16string parts[4];
+    Parts(parts);
+    const std::u16string separator = kTimeSeparator;
+    HDC screen = GetWindowDC(nullptr);
+    const RECT s1 = MeasureOn(screen, parts[0], fontA);
+    const RECT s2 = MeasureOn(screen, parts[1], fontB);
+    const RECT ss = MeasureOn(screen, separator, fontA);
+    const RECT s3 = MeasureOn(screen, parts[2], fontA);
+    const RECT s4 = MeasureOn(screen, parts[3], fontB);
+    ReleaseDC(nullptr, screen);
+
+    const RECT r1{rc.left, rc.top, rc.left + Width(s1), rc.top + Height(s1)};
+    const RECT r2{r1.right, r1.bottom - Height(s2), r1.right + Width(s2), r1.bottom};
+    const RECT rs{r2.right, r1.top, r2.right + Width(ss), r1.bottom};
+    const RECT r3{rs.right, r1.top, rs.right + Width(s3), r1.top + Height(s3)};
+    const RECT r4{r3.right, r3.bottom - Height(s4), r3.right + Width(s4), r3.bottom};
+
+    auto group = [&](HFONT font, COLORREF color, std::initializer_list<std::pair<const std::u16string*, RECT>> items) {
+        HGDIOBJ oldFont = font ? SelectObject(hdc, font) : nullptr;
+        const COLORREF oldColor = ::SetTextColor(hdc, color);
+        for (const auto& [text, r] : items) {
+            if (text->empty()) continue;
+            RECT box = r;
+            DrawTextW(hdc, text->c_str(), static_cast<int>(text->size()), &box,
+                      DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+        }
+        if (oldFont) SelectObject(hdc, oldFont);
+        ::SetTextColor(hdc, oldColor);
+    };
+    group(fontA, colorA, {{&parts[0], r1}, {&separator, rs}, {&parts[2], r3}});
+    group(fontB, colorB, {{&parts[1], r2}, {&parts[3], r4}});
+}
+
+// ----- action buttons ------------------------------------------------------------------------------------------
+
+CMeetingActionView::CMeetingActionView(QZ::CTklWin* owner, int ctrlId)
+    : CLinkTextViewSubItem(owner, ctrlId), m_clrDisabledText(GetColor(25)) {
+    m_nMinTextWidth = kActionMinTextWidth;
+    SetBaseFont(CreateSubItemFont(10, Dpi()));
+    SetTextColor(GetColor(24), kWhite);
+}
+
+CMeetingActionView::~CMeetingActionView() = default;
+
+void CMeetingActionView::SetAction(const std::u16string& text, const std::u16string& hint, int kind, bool disabled) {
+    SetText(text);
+    SetHint(hint);
+    if (kind != m_nKind) {
+        if (kind == 2) {
+            SetPictures(QZ::CTklApp::GetPic(50296), QZ::CTklApp::GetPic(50297), QZ::CTklApp::GetPic(50298));
+        } else {
+            SetPictures(QZ::CTklApp::GetPic(50293), QZ::CTklApp::GetPic(50294), QZ::CTklApp::GetPic(50295));
+        }
+    }
+    m_nKind = kind;
+    m_bEnable = !disabled;
+    const int check = disabled ? 3 : 0;
+    if (kind == 2) {
+        SetCheck(check);
+    } else {
+        m_nCheck = check;
+    }
+}
+
+RECT CMeetingActionView::CalcTextRect(RECT& out, bool) {
+    if (m_nKind == 1 || m_nKind == 2) return CalcRect(out, m_strText, m_hFont);
+    out = RECT{};
+    return out;
+}
+
+void CMeetingActionView::OnDrawItem(HDC hdc, RECT row, int) {
+    if (!m_bVisible) return;
+    const RECT rc = CalculateRectByAlignment(row);
+    m_rcDraw = rc;
+    const COLORREF color = m_nCheck == 3 ? m_clrDisabledText : m_clrText;
+    Draw(hdc, m_strText, rc, m_nCheck, m_hFont, color);
+}
