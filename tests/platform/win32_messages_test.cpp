@@ -42,6 +42,16 @@ TEST_F(Win32Messages, QuitComesAfterPostedMessagesAndStopsThePump) {
     EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(m.wParam, 3u);
     EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+
+    // A WM_QUIT posted like any message also stops the pump and is left for the loop.
+    PostMessageW(h, WM_USER, 0, 0);
+    PostMessageW(nullptr, WM_QUIT, 4, 0);
+    PostMessageW(h, WM_USER + 1, 0, 0);
+    EXPECT_EQ(win32::PumpUntilIdle(), 1);
+    EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(m.wParam, 4u);
+    EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
 }
 
 TEST_F(Win32Messages, PaintAndTimersWaitForEverythingElse) {
@@ -115,6 +125,11 @@ TEST_F(Win32Messages, TimersFireOncePerDuePeriodOnTheManualClock) {
     clock.advance(std::chrono::seconds(5));
     EXPECT_EQ(fired(), 0);
     EXPECT_FALSE(KillTimer(h, 10003));
+
+    // A timer for a window that is gone is refused with 0, so the caller sees it as not set.
+    DestroyWindow(h);
+    EXPECT_EQ(SetTimer(h, 10003, 1000, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 std::atomic<int> g_procCalls{0};

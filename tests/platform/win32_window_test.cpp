@@ -345,6 +345,17 @@ TEST_F(WindowTest, FocusMovesWithKillAndSetFocusMessages) {
     SetFocus(a);
     DestroyWindow(a);
     EXPECT_EQ(GetFocus(), p);
+
+    // Activation brings a window to the top of the z-order, whichever call makes it active.
+    HWND q = Top(), r = Top();
+    ShowWindow(q, SW_SHOWNA);
+    ShowWindow(r, SW_SHOWNA);
+    ASSERT_EQ(GetWindow(p, GW_HWNDFIRST), r);
+    EXPECT_EQ(SetActiveWindow(q), p);
+    EXPECT_EQ(GetWindow(p, GW_HWNDFIRST), q);
+    SetFocus(b);  // into another top-level window activates it
+    EXPECT_EQ(GetActiveWindow(), p);
+    EXPECT_EQ(GetWindow(p, GW_HWNDFIRST), p);
 }
 
 TEST_F(WindowTest, DpiIs96UntilATestSetsItAndTheWindowHearsOfTheChange) {

@@ -168,6 +168,8 @@ Next GetNext(std::unique_lock<std::mutex>& lk, MSG* out, HWND filter, UINT min, 
         for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
             if (!MatchesWindow_L(filter, it->hwnd) || !MatchesRange(it->message, min, max)) continue;
             m = *it;
+            // A posted WM_QUIT stays for the loop that owns it, as the quit flag does.
+            if (keepQuit && m.message == WM_QUIT) return Next::Quit;
             if (remove) q.posted.erase(it);
             found = true;
             break;

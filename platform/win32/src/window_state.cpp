@@ -75,7 +75,13 @@ void ActivateWindow(HWND hwnd) {
         old = q.active;
         if (old == hwnd) return;
         q.active = hwnd;
-        if (hwnd) Wm().foreground = hwnd;
+        if (hwnd) {
+            Wm().foreground = hwnd;
+            // The window that becomes active comes to the top of the z-order.
+            auto& list = Wm().topLevels;
+            auto it = std::find(list.begin(), list.end(), hwnd);
+            if (it != list.end()) std::rotate(list.begin(), it, it + 1);
+        }
     }
     if (old && IsWindow(old)) {
         SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
