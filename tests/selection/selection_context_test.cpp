@@ -172,6 +172,7 @@ TEST(SelectionContextOutOfMemory, LookupWhoseKeyCannotBeCopiedRaises) {
     EXPECT_EQ(Text(MeetingId(context)), u"event");
 }
 
+#ifndef SELECTION_SANITIZED
 // Caps the address space a little above what the process maps now, so that a large allocation fails.
 bool CapAddressSpace(size_t headroom) {
     FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -188,6 +189,7 @@ bool CapAddressSpace(size_t headroom) {
     limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + headroom;
     return setrlimit(RLIMIT_AS, &limit) == 0;
 }
+#endif
 
 TEST(SelectionContextOutOfMemory, FailedIdCopyRaisesAndKeepsTheStoredId) {
 #ifdef SELECTION_SANITIZED
