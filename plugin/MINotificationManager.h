@@ -1,15 +1,34 @@
 // The toast manager: one process-wide object that shows, updates and closes the plug-in's toasts.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
-#include <map>
 
+#include "KelvoHostObjects.h"
+#include "MINotification.h"
+#include "RQFSolvane/ContactService.h"
 #include "SecureString.h"
 #include "win32/types.h"
 
 struct IPluginRuntime;
-struct IKelvoNotificationHost;
+
+// The one sink the host and the contact service report to; it forwards everything to the manager.
+class CMINotificationCallback : public OnNotificationCallback,
+                                public std::enable_shared_from_this<CMINotificationCallback>,
+                                public virtual RQFSolvane::ContactPhotoCallback {
+public:
+    CMINotificationCallback() = default;
+    ~CMINotificationCallback() override = default;
+
+    void OnButtonClicked(LONG id, int code) override;
+    void OnClosed(LONG id) override;
+    void OnClicked(LONG id) override;
+
+    void onContactPhotoChanged(std::shared_ptr<RQFSolvane::Contact> contact,
+                               std::shared_ptr<RQFSolvane::ContactPhoto> photo) override;
+    void onContactPhotoUnavailable(std::shared_ptr<RQFSolvane::Contact> contact) override;
+};
 
 class CMINotificationManager {
 public:
@@ -18,6 +37,16 @@ public:
 
     CMINotificationManager();
     virtual ~CMINotificationManager();
+
+    // The common end of every show: hands the toast's record to the host and keeps the toast under the id the
+    // host gives it. alreadyExistText, when given, is logged before the key and stops a second toast of the
+    // same type and identity. The toast's identity and contact key must be set before.
+    void ShowMINotification(std::shared_ptr<CMINotification> toast, const char* alreadyExistText);
+
+    void CloseMeetingInvitationNotification(const std::string& key);
+    void CloseMeetingReminderNotification(const std::string& eventId);
+    void CloseMeetingAlertNotification(int alertType, const std::u16string& meetingKey);
+    void CloseDSInvitationNotification(const std::string& key);
 
     // Switches the open reminder toasts of the meeting to the personal-room form (with its address and host key)
     // or back to the plain form.
@@ -28,11 +57,30 @@ public:
     // Keeps a reference on the new host interface and releases the one held before.
     void SetNotificationHost(IKelvoNotificationHost* host);
 
+    // Host and contact events, reached through the callback.
+    void OnButtonClicked(LONG id, int code);
+    void OnClicked(LONG id);
+    void OnClosed(LONG id);
+    void OnContactPhotoUpdated(std::shared_ptr<RQFSolvane::Contact> contact,
+                               std::shared_ptr<RQFSolvane::ContactPhoto> photo);
+
+    bool IsNotificationExist(int type, const std::string& key);
+    void CloseNotification(int type, const std::string& key);
+    // Takes the toast off the host and ends what it holds; the caller erases the map entry.
+    void RemoveMINotification(LONG id);
+    void RequestContactPhoto(const std::string& address);
+    void OnReminderTimer(LONG id);
+
+    const std::map<LONG, std::shared_ptr<CMINotification>>& GetNotifications() const { return m_notifications; }
+    std::shared_ptr<CMINotificationCallback> GetCallback() const { return m_callback; }
+
     IPluginRuntime* m_pRuntime = nullptr;
     IKelvoNotificationHost* m_pNotificationHost = nullptr;
-    HWND m_hMeetingWnd = nullptr;
+    std::map<LONG, std::shared_ptr<CMINotification>> m_notifications;
+    std::shared_ptr<CMINotificationCallback> m_callback;
+    HWND m_hOwnerWnd = nullptr;
 
-    // The form each meeting's reminder toasts were last switched to; the toasts themselves come with the manager.
+    // The form each meeting's reminder toasts were last switched to.
     struct ReminderForm {
         bool isTQRMeeting = false;
         std::string sipUrl;

@@ -262,6 +262,8 @@ Toast* NotificationHost::find(LONG id) {
 HRESULT NotificationHost::ShowNotification(std::shared_ptr<NotificationInfo> info, LONG* id) {
     if (!info)
         return E_INVALIDARG;
+    if (m_refuse)
+        return E_FAIL;
     Toast t;
     t.id = m_nextId++;
     t.info = std::move(info);

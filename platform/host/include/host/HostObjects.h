@@ -239,11 +239,14 @@ public:
     const std::vector<Toast>& toasts() const { return m_toasts; }
     // What the host reports back to the plug-in about a shown toast; false when it has no live callback.
     bool click(LONG id, int code);
+    // While set, ShowNotification shows nothing and leaves the id as the caller preset it.
+    void refuseShows(bool refuse) { m_refuse = refuse; }
 
 private:
     Toast* find(LONG id);
     std::vector<Toast> m_toasts;
     LONG m_nextId = 0;
+    bool m_refuse = false;
 };
 
 }  // namespace host
