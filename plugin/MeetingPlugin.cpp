@@ -391,8 +391,8 @@ HRESULT CMeetingPlugin::stopPlugin() {
 HRESULT CMeetingPlugin::uninitPlugin(LONG) {
     CMeetingAccountController* account = CMeetingAccountController::GetInstance();
     CCalendarIntegrationController* calendar = CCalendarIntegrationController::GetInstance();
-    if (account->m_pAccountTab)
-        account->m_pAccountTab->DestroyTab();
+    if (account->m_pMeetingAccountTab)
+        account->m_pMeetingAccountTab->DestroyTab();
     if (calendar->m_pOptionTab)
         calendar->m_pOptionTab->DestroyTab();
 
@@ -402,8 +402,8 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
         delete dialog;
     }
 
-    delete account->m_pAccountTab;
-    account->m_pAccountTab = nullptr;
+    delete account->m_pMeetingAccountTab;
+    account->m_pMeetingAccountTab = nullptr;
     delete calendar->m_pOptionTab;
     calendar->m_pOptionTab = nullptr;
 
@@ -650,9 +650,9 @@ void CMeetingPlugin::OnMenuClosed(LONG menuId, LONG) {
 namespace {
 CMeetingAccountTab* AccountTab() {
     CMeetingAccountController* controller = CMeetingAccountController::GetInstance();
-    if (!controller->m_pAccountTab)
-        controller->m_pAccountTab = new CMeetingAccountTab(controller);
-    return controller->m_pAccountTab;
+    if (!controller->m_pMeetingAccountTab)
+        controller->m_pMeetingAccountTab = new CMeetingAccountTab(controller);
+    return controller->m_pMeetingAccountTab;
 }
 
 CCalendarOptionTab* CalendarTab() { return CCalendarIntegrationController::GetInstance()->GetOptionTab(); }

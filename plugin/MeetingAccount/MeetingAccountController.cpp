@@ -1,9 +1,40 @@
 #include "MeetingAccountController.h"
 
-#include "BindingLog.h"
+#include "KelvoServiceProvider.h"
+#include "MeetingAccountDlg.h"
+#include "MeetingAccountTab.h"
+#include "MeetingPluginDlgMgr.h"
+#include "PluginLog.h"
+#include "RQFSolvane/MeetingService.h"
 #include "StringHelper.h"
+#include "kelvoutils/StringUtils.h"
 
-#define ACCOUNT_LOG(level, text) BindingLog((level), __FILE__, __LINE__, __PRETTY_FUNCTION__, std::string(text))
+extern HINSTANCE g_hInstance;
+
+#define ACCOUNT_LOG(level, text) PluginLog((level), __FILE__, __LINE__, __PRETTY_FUNCTION__, std::string(text))
+
+namespace {
+const WCHAR kSSOWindowName[] = u"SSODlg";
+
+LRESULT CALLBACK SSOWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE)
+        ::ShowWindow(hwnd, SW_HIDE);
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The window procedure lives in this module: when the module is unloaded the window and its class go with it, so
+// nothing can reach a procedure that is no longer mapped.
+struct SSOWindowReaper {
+    ~SSOWindowReaper() {
+        CMeetingAccountController* controller = CMeetingAccountController::GetInstance();
+        if (controller->m_hSSOWnd && ::IsWindow(controller->m_hSSOWnd))
+            ::DestroyWindow(controller->m_hSSOWnd);
+        if (controller->m_hSSOWnd)
+            ::UnregisterClassW(kSSOWindowName, g_hInstance);
+        controller->m_hSSOWnd = nullptr;
+    }
+} g_ssoWindowReaper;
+}  // namespace
 
 CMeetingAccountController* CMeetingAccountController::GetInstance() {
     static CMeetingAccountController* s_instance = nullptr;
@@ -12,29 +43,192 @@ CMeetingAccountController* CMeetingAccountController::GetInstance() {
     return s_instance;
 }
 
-void CMeetingAccountController::Initialize() { ACCOUNT_LOG(5, "Meeting Account Controller has be initialize."); }
+void CMeetingAccountController::Initialize() {
+    if (m_pRuntime)
+        ACCOUNT_LOG(5, "Meeting Account Controller has be initialize.");
+}
 
-void CMeetingAccountController::InitMeetingAccountService() {}
+void CMeetingAccountController::InitMeetingAccountService() {
+    m_spMeetingAccountService = CKelvoServiceProvider::getInstance()->getMeetingAccountService();
+}
 
-void CMeetingAccountController::loggedIn() {}
+void CMeetingAccountController::loggedIn() {
+    if (!m_hSSOWnd) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &SSOWndProc;
+        wc.hInstance = g_hInstance;
+        wc.lpszClassName = kSSOWindowName;
+        ::RegisterClassExW(&wc);
+        m_hSSOWnd = ::CreateWindowExW(0, kSSOWindowName, kSSOWindowName, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      g_hInstance, nullptr);
+    }
+    InitMeetingAccountService();
+    CMeetingAccountDlg::GetInstance()->loggedIn();
+}
 
-void CMeetingAccountController::loggedOut() {}
+void CMeetingAccountController::loggedOut() {
+    if (m_hSSOWnd)
+        ::SendMessageW(m_hSSOWnd, WM_QUIT, 0, 0);
+    CMeetingAccountFeedbackRecord::GetInstance()->Clear();
+}
 
-// The account dialog and the options page take these answers; until they exist the answer is only traced.
-void CMeetingAccountController::OnSetMeetingAccount(bool success, std::string text,
+CMeetingAccountTab* CMeetingAccountController::GetAccountTab() {
+    if (!m_pMeetingAccountTab)
+        m_pMeetingAccountTab = new CMeetingAccountTab(this);
+    return m_pMeetingAccountTab;
+}
+
+// ---- wrappers of the meeting-account service ----
+
+bool CMeetingAccountController::IsMeetingAccountServiceAvailable() {
+    return m_spMeetingAccountService && m_spMeetingAccountService->isAvailable();
+}
+
+std::shared_ptr<RQFSolvane::MeetingAccount> CMeetingAccountController::GetMeetingAccount(int index) {
+    if (!m_spMeetingAccountService)
+        return nullptr;
+    return m_spMeetingAccountService->getMeetingAccount(index);
+}
+
+std::shared_ptr<RQFSolvane::MeetingAccount> CMeetingAccountController::GetDefaultMeetingAccount() {
+    if (!m_spMeetingAccountService)
+        return nullptr;
+    return m_spMeetingAccountService->getDefaultMeetingAccount();
+}
+
+void CMeetingAccountController::DeleteMeetingAccount(std::string site) {
+    CMeetingAccountFeedbackRecord::GetInstance()->RemoveRecord(kelvoutils::toWideString(site));
+    if (m_spMeetingAccountService)
+        m_spMeetingAccountService->deleteMeetingAccount(site);
+}
+
+void CMeetingAccountController::SetMeetingAccount(std::string site, std::string userName,
+                                                  std::shared_ptr<rqf::SecureString>& password) {
+    if (m_spMeetingAccountService)
+        m_spMeetingAccountService->setMeetingAccount(site, userName, password);
+}
+
+void CMeetingAccountController::SetSSOTicket(std::string site, std::string userName, std::string ticket,
+                                             unsigned long timeToLive) {
+    if (m_spMeetingAccountService)
+        m_spMeetingAccountService->setSSOTicket(site, userName, ticket, timeToLive);
+}
+
+int CMeetingAccountController::IsSSOSite(std::string site) {
+    if (!m_spMeetingAccountService)
+        return 0;
+    return m_spMeetingAccountService->isSSOSite(site);
+}
+
+void CMeetingAccountController::ShowMeetNowOptions() {
+    if (auto session = CKelvoServiceProvider::getInstance()->getMeetingSessionService())
+        session->showMeetNowOptions();
+}
+
+// ---- the framework's answers ----
+
+void CMeetingAccountController::OnSetMeetingAccount(bool success, std::string site,
                                                     std::shared_ptr<RQFSolvane::MeetingAccount> account) {
     ACCOUNT_LOG(3, "CMeetingAccountController::OnSetMeetingAccount success: " + std::to_string(success) +
-                       " site: " + text + " account: " + (account ? "1" : "0"));
+                       " site: " + site + " account: " + (account ? "1" : "0"));
+    CMeetingAccountDlg::GetInstance()->RefreshAccountList();
+    GetAccountTab()->EnableAccountButtons(success);
+
+    int code = 0;
+    std::string text;
+    if (m_spMeetingAccountService) {
+        code = m_spMeetingAccountService->getLastErrorCode();
+        text = m_spMeetingAccountService->getLastErrorText();
+    }
+    const std::u16string wideSite = kelvoutils::toWideString(site);
+    if (success)
+        CMeetingAccountFeedbackRecord::GetInstance()->RemoveRecord(wideSite);
+    else
+        CMeetingAccountFeedbackRecord::GetInstance()->SetRecord(wideSite, code);
+
+    if (account) {
+        CMeetingAccountDlg::GetInstance()->OnSetMeetingAccount(success, account, code, text);
+        GetAccountTab()->OnSetMeetingAccount(success, account, code, text);
+    }
+    CMeetingPluginUINoticMgr::GetInstance()->NotifyAll(false);
 }
 
 void CMeetingAccountController::OnIsSSOSite(std::string site, int state) {
     ACCOUNT_LOG(3, "CMeetingAccountController::OnIsSSOSite site: " + site + " state: " + std::to_string(state));
+    CMeetingAccountDlg* dialog = CMeetingAccountDlg::GetInstance();
+    if (dialog->HasCurrentStatus())
+        dialog->OnIsSSOSite(state == 1, site);
 }
 
 void CMeetingAccountController::OnDelMeetingAccount(std::string site) {
     ACCOUNT_LOG(3, "CMeetingAccountController::OnDelMeetingAccount site: " + site);
+    GetAccountTab()->UpdateAccountSummary();
+    CMeetingPluginUINoticMgr::GetInstance()->NotifyAll(false);
 }
 
 void CMeetingAccountController::SignInBySSO(std::u16string siteUrl) {
     ACCOUNT_LOG(3, "CMeetingAccountController::SignInBySSO site: " + WStringToString(siteUrl));
+}
+
+// ---- feedback record ----
+
+CMeetingAccountFeedbackRecord* CMeetingAccountFeedbackRecord::GetInstance() {
+    static CMeetingAccountFeedbackRecord* s_instance = nullptr;
+    if (!s_instance)
+        s_instance = new CMeetingAccountFeedbackRecord();
+    return s_instance;
+}
+
+CMeetingAccountFeedbackRecord::CMeetingAccountFeedbackRecord() {
+    if (CMeetingAccountController::GetInstance()->m_pRuntime)
+        ACCOUNT_LOG(3, "CMeetingAccountFeedbackRecord contruct");
+    ::InitializeCriticalSection(&m_lock);
+}
+
+CMeetingAccountFeedbackRecord::~CMeetingAccountFeedbackRecord() { ::DeleteCriticalSection(&m_lock); }
+
+namespace {
+struct SectionLock {
+    explicit SectionLock(CRITICAL_SECTION& section) : m_section(section) { ::EnterCriticalSection(&m_section); }
+    ~SectionLock() { ::LeaveCriticalSection(&m_section); }
+    CRITICAL_SECTION& m_section;
+};
+}  // namespace
+
+void CMeetingAccountFeedbackRecord::SetRecord(const std::u16string& site, int code) {
+    SectionLock lock(m_lock);
+    for (Entry& entry : m_records) {
+        if (entry.m_strSite == site) {
+            entry.m_nErrorCode = code;
+            return;
+        }
+    }
+    m_records.push_back({code, site});
+}
+
+bool CMeetingAccountFeedbackRecord::GetRecord(const std::u16string& site, int& code) {
+    SectionLock lock(m_lock);
+    for (const Entry& entry : m_records) {
+        if (entry.m_strSite == site) {
+            code = entry.m_nErrorCode;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::u16string CMeetingAccountFeedbackRecord::GetFirstSite() {
+    SectionLock lock(m_lock);
+    return m_records.empty() ? std::u16string() : m_records.front().m_strSite;
+}
+
+void CMeetingAccountFeedbackRecord::RemoveRecord(const std::u16string& site) {
+    SectionLock lock(m_lock);
+    m_records.remove_if([&](const Entry& entry) { return entry.m_strSite == site; });
+}
+
+void CMeetingAccountFeedbackRecord::Clear() {
+    SectionLock lock(m_lock);
+    m_records.clear();
 }

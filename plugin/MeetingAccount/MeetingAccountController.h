@@ -1,12 +1,19 @@
-// The process-wide hub of the meeting account: it receives the framework's meeting-account answers through the
-// meeting-service callback and hands them to the account dialog and the options page.
+// The process-wide hub of the meeting account: it wraps the framework's meeting-account service for the account
+// dialog, its states and the options page, receives the framework's answers through the meeting-service callback
+// and hands them on; and it keeps the last verification error of every meeting site.
 #pragma once
 
+#include <windows.h>
+
+#include <list>
 #include <memory>
 #include <string>
 
 struct IPluginRuntime;
 class CMeetingAccountTab;
+namespace rqf {
+class SecureString;
+}
 namespace RQFSolvane {
 class MeetingAccount;
 class MeetingAccountService;
@@ -21,17 +28,59 @@ public:
     void loggedIn();
     void loggedOut();
 
-    void OnSetMeetingAccount(bool success, std::string text, std::shared_ptr<RQFSolvane::MeetingAccount> account);
-    void OnIsSSOSite(std::string site, int state);
-    void OnDelMeetingAccount(std::string site);
+    // Wrappers of the meeting-account service; without a service they answer false, empty or 0 and do nothing.
+    bool IsMeetingAccountServiceAvailable();
+    std::shared_ptr<RQFSolvane::MeetingAccount> GetMeetingAccount(int index);
+    std::shared_ptr<RQFSolvane::MeetingAccount> GetDefaultMeetingAccount();
+    void DeleteMeetingAccount(std::string site);
+    void SetMeetingAccount(std::string site, std::string userName, std::shared_ptr<rqf::SecureString>& password);
+    void SetSSOTicket(std::string site, std::string userName, std::string ticket, unsigned long timeToLive);
+    // 0 not an SSO site, 1 SSO site, 2 not known yet.
+    int IsSSOSite(std::string site);
+
+    void ShowMeetNowOptions();
     void SignInBySSO(std::u16string siteUrl);
 
+    // The framework's answers.
+    void OnSetMeetingAccount(bool success, std::string site, std::shared_ptr<RQFSolvane::MeetingAccount> account);
+    void OnIsSSOSite(std::string site, int state);
+    void OnDelMeetingAccount(std::string site);
+
+    // The options page, made when missing.
+    CMeetingAccountTab* GetAccountTab();
+
     IPluginRuntime* m_pRuntime = nullptr;
-    CMeetingAccountTab* m_pAccountTab = nullptr;
+    CMeetingAccountTab* m_pMeetingAccountTab = nullptr;
+    std::shared_ptr<RQFSolvane::MeetingAccountService> m_spMeetingAccountService;
+    HWND m_hSSOWnd = nullptr;
 
 private:
     CMeetingAccountController() = default;
     ~CMeetingAccountController() = default;
+};
 
-    std::shared_ptr<RQFSolvane::MeetingAccountService> m_accountService;
+// The last verification error of each meeting site; sites are compared exactly, case included.
+class CMeetingAccountFeedbackRecord {
+public:
+    static CMeetingAccountFeedbackRecord* GetInstance();
+
+    void SetRecord(const std::u16string& site, int code);
+    bool GetRecord(const std::u16string& site, int& code);
+    // The site of the oldest entry; empty when there is none.
+    std::u16string GetFirstSite();
+    void RemoveRecord(const std::u16string& site);
+    void Clear();
+
+private:
+    CMeetingAccountFeedbackRecord();
+    ~CMeetingAccountFeedbackRecord();
+    CMeetingAccountFeedbackRecord(const CMeetingAccountFeedbackRecord&) = delete;
+    CMeetingAccountFeedbackRecord& operator=(const CMeetingAccountFeedbackRecord&) = delete;
+
+    struct Entry {
+        int m_nErrorCode;
+        std::u16string m_strSite;
+    };
+    std::list<Entry> m_records;
+    CRITICAL_SECTION m_lock;
 };

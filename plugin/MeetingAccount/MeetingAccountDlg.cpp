@@ -42,3 +42,14 @@ void CMeetingAccountDlg::CloseDialog() {
 }
 
 void CMeetingAccountDlg::OnLoggedIn() { PLUGIN_LOG(3, std::string("CMeetingAccountDlg::OnLoggedIn")); }
+
+void CMeetingAccountDlg::loggedIn() { OnLoggedIn(); }
+
+void CMeetingAccountDlg::RefreshAccountList() {}
+
+void CMeetingAccountDlg::OnSetMeetingAccount(bool, std::shared_ptr<RQFSolvane::MeetingAccount>, int, const std::string&) {
+}
+
+bool CMeetingAccountDlg::HasCurrentStatus() const { return false; }
+
+void CMeetingAccountDlg::OnIsSSOSite(bool, const std::string&) {}

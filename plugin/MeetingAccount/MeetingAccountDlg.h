@@ -3,7 +3,14 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <string>
+
 #include "TklWindowImpl.h"
+
+namespace RQFSolvane {
+class MeetingAccount;
+}
 
 class CMeetingAccountDlg : public QZ::CTklDialogImpl<CMeetingAccountDlg> {
 public:
@@ -22,4 +29,13 @@ public:
     void CloseDialog();
     // The user signed in: the dialog's states start again from the account choice.
     void OnLoggedIn();
+
+    // The meeting-account controller's calls; the states that act on them come with the dialog's pages.
+    void loggedIn();
+    void RefreshAccountList();
+    void OnSetMeetingAccount(bool success, std::shared_ptr<RQFSolvane::MeetingAccount> account, int code,
+                             const std::string& text);
+    // False while the dialog has no current state; the controller then drops SSO answers.
+    bool HasCurrentStatus() const;
+    void OnIsSSOSite(bool isSSO, const std::string& site);
 };

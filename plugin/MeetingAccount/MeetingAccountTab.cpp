@@ -105,3 +105,10 @@ void CMeetingAccountTab::DestroyTab() {
     m_bDirty = false;
     m_bAdded = false;
 }
+
+void CMeetingAccountTab::EnableAccountButtons(int) { UpdateAccountSummary(); }
+
+void CMeetingAccountTab::OnSetMeetingAccount(bool, std::shared_ptr<RQFSolvane::MeetingAccount>, int, const std::string&) {
+}
+
+void CMeetingAccountTab::UpdateAccountSummary() {}

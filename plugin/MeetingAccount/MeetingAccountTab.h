@@ -3,10 +3,16 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <string>
+
 #include "KelvoHost.h"
 #include "TklWindowImpl.h"
 
 class CMeetingAccountController;
+namespace RQFSolvane {
+class MeetingAccount;
+}
 
 class CMeetingAccountTab : public QZ::CTklWindowImpl<CMeetingAccountTab, QZ::CTklWindow> {
 public:
@@ -21,6 +27,12 @@ public:
     void InitTab(BSTR tabId);
     void ApplyChanges();
     void DestroyTab();
+
+    // The meeting-account controller's calls; the page's account controls come with the page itself.
+    void EnableAccountButtons(int enable);
+    void OnSetMeetingAccount(bool success, std::shared_ptr<RQFSolvane::MeetingAccount> account, int code,
+                             const std::string& text);
+    void UpdateAccountSummary();
 
     CMeetingAccountController* m_pOwner;
     BSTR m_bstrTabId;
