@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "fw/World.h"
 #include "host/HostObjects.h"
 #include "kelvoutils/FileUtils.h"
+#include "win32/testing.h"
 
 namespace {
 
@@ -97,6 +99,15 @@ protected:
             callback->OnClicked(id);
     }
 
+    // Runs the timers that fall due while the manual clock moves on.
+    void Advance(std::chrono::milliseconds by) {
+        for (auto step = std::chrono::milliseconds(100); by.count() > 0; by -= step) {
+            clock.advance(step);
+            win32::PumpUntilIdle();
+        }
+    }
+
+    win32::ManualClock clock{2026, 12, 28, 9, 0, 0};
     host::NotificationHost host;
     CMINotificationManager& toasts = *CMINotificationManager::GetInstance();
 };
@@ -280,21 +291,24 @@ TEST_F(ToastTest, CloseRequestsCloseOneToastOfTheirTypeAndKey) {
     EXPECT_EQ(toasts.GetNotifications().size(), 1u);
 }
 
-TEST_F(ToastTest, ReminderTickRedrawsUntilTheToastAsksToClose) {
+TEST_F(ToastTest, ReminderRefreshesEveryFiveSecondsUntilItAsksToClose) {
     auto reminder = Show(5, "ev", "", false);
+    auto invitation = Show(3, "inv");
     const LONG id = IdOf(reminder);
     EXPECT_NE(reminder->GetTimerId(), 0);
 
-    toasts.OnReminderTimer(id);
-    EXPECT_EQ(HostToast(id).updates, 1);
+    Advance(std::chrono::milliseconds(10500));
+    EXPECT_EQ(HostToast(id).updates, 2);
+    EXPECT_EQ(HostToast(IdOf(invitation)).updates, 0);  // only reminders refresh
     EXPECT_FALSE(HostToast(id).closed);
 
     reminder->shouldClose = true;
-    toasts.OnReminderTimer(id);
+    Advance(std::chrono::milliseconds(5000));
     EXPECT_TRUE(HostToast(id).closed);
     EXPECT_EQ(IdOf(reminder), -1);
-    toasts.OnReminderTimer(id);  // the next tick finds nothing
-    EXPECT_EQ(HostToast(id).updates, 1);
+    toasts.OnReminderTimer(id);  // a late tick finds nothing
+    Advance(std::chrono::milliseconds(10000));
+    EXPECT_EQ(HostToast(id).updates, 2);
 }
 
 TEST_F(ToastTest, HostClicksAndClosesReachTheToastButLeaveItShown) {
