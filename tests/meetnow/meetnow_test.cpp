@@ -75,7 +75,9 @@ TEST_F(Bar, ButtonIsEnabledAtCreationOnlyForAUsableAccountAndFollowsOnlyWhenUpda
     EXPECT_TRUE(Button()->IsWindowEnabled());  // nobody told the bar yet
     bar.UpdateMeetNowButton();
     EXPECT_FALSE(Button()->IsWindowEnabled());
-
+    world.meetingAccountUsable(true);
+    bar.UpdateMeetNowButton();
+    EXPECT_TRUE(Button()->IsWindowEnabled());
 }
 
 TEST_F(Bar, UnusableOrMissingAccountServiceAtCreationLeavesTheButtonDisabled) {
