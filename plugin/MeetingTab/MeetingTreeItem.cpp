@@ -350,8 +350,12 @@ MeetingInfo* CMeetingTreeCtrl::GetSelectedMeeting() const {
 }
 
 void CMeetingTreeCtrl::RelayoutItem(CMeetingTreeItem* row) {
+    if (row && !row->m_tvItem.IsEmpty()) LayoutRow(row, IsBranchSelected(row->m_tvItem));
+}
+
+void CMeetingTreeCtrl::LayoutRow(CMeetingTreeItem* row, bool selected) {
     if (!row || row->m_tvItem.IsEmpty()) return;
-    row->m_bSelected = IsBranchSelected(row->m_tvItem);
+    row->m_bSelected = selected;
     row->SetItemWidth(ClientWidth());
     row->RebuildSubItems();
 }
@@ -384,7 +388,11 @@ void CMeetingTreeCtrl::OnSelChanged(QZ::CTVItem item) {
     const QZ::CTVItem selected = GetSelectedItem();
     if (selected == item) return;
     const QZ::CTVItem top = TopLevelOf(item);
-    if (TopLevelOf(selected) != top) RelayoutItem(RowOf(top));
+    const QZ::CTVItem oldTop = TopLevelOf(selected);
+    if (oldTop == top) return;
+    // The tree asks before it moves the selection: lay both rows out for the state they are about to have.
+    LayoutRow(RowOf(top), true);
+    LayoutRow(RowOf(oldTop), false);
 }
 
 int CMeetingTreeCtrl::GetItemDrawState(QZ::CTVItem item) const {

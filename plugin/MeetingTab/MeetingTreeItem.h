@@ -90,6 +90,7 @@ protected:
 
 private:
     int ClientWidth() const;
+    void LayoutRow(CMeetingTreeItem* row, bool selected);
     static CMeetingTreeItem* RowOf(QZ::CTVItem item);
     static QZ::CTVItem TopLevelOf(QZ::CTVItem item);
 };

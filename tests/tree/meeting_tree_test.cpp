@@ -425,3 +425,30 @@ TEST_F(Tree, EnterAsksForTheSelectedMeetingsDetailsAndIsNeverPassedOn) {
     SendMessageW(tree.GetHWND(), 0x725, 0, 0);
     EXPECT_EQ(below.seen, std::vector<UINT>{WM_CHAR});
 }
+
+TEST_F(Tree, MovingTheSelectionLaysBothRowsOutForTheirNewState) {
+    CMeetingTreeItem* a = Add(Meeting(u"a"));
+    CMeetingTreeItem* b = Add(Meeting(u"b"));
+    auto logo = [](CMeetingTreeItem* row) { return row->GetItemByCtrlID(2000)->m_pBkPic; };
+    SendMessageW(tree.GetHWND(), WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(tree.GetSelectedItem(), a->m_tvItem);
+    EXPECT_TRUE(a->m_bSelected);
+    EXPECT_EQ(logo(a), QZ::CTklApp::GetPic(50387));
+
+    SendMessageW(tree.GetHWND(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(tree.GetSelectedItem(), b->m_tvItem);
+    EXPECT_EQ(logo(b), QZ::CTklApp::GetPic(50387));
+    EXPECT_FALSE(a->m_bSelected);
+    EXPECT_EQ(logo(a), QZ::CTklApp::GetPic(20011));
+}
+
+TEST_F(Tree, ResizingLaysEveryRowOutForTheNewWidth) {
+    CMeetingTreeItem* a = Add(Meeting(u"a"));
+    CMeetingTreeItem* b = Add(Meeting(u"b"));
+    tree.MoveWindow(0, 0, 200, 500);
+    SendMessageW(tree.GetHWND(), WM_SIZE, 0, MAKELPARAM(200, 500));
+    for (auto* row : {a, b}) {
+        EXPECT_EQ(row->m_nContentWidth, 200 - 12 - 30);
+        EXPECT_LE(row->GetItemByCtrlID(2001)->m_cx, row->m_nContentWidth - 10 - Button(row)->m_cx);
+    }
+}
