@@ -62,6 +62,7 @@ void CMeetingAccountController::loggedIn() {
         ::RegisterClassExW(&wc);
         m_hSSOWnd = ::CreateWindowExW(0, kSSOWindowName, kSSOWindowName, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                       g_hInstance, nullptr);
+        m_ssoProxy.InitialSSOProxy(m_hSSOWnd);
     }
     InitMeetingAccountService();
     CMeetingAccountDlg::GetInstance()->loggedIn();
@@ -169,6 +170,12 @@ void CMeetingAccountController::OnDelMeetingAccount(std::string site) {
 
 void CMeetingAccountController::SignInBySSO(std::u16string siteUrl) {
     ACCOUNT_LOG(3, "CMeetingAccountController::SignInBySSO site: " + WStringToString(siteUrl));
+    m_ssoProxy.InitSSOLibrary();
+    if (CQVSSOProxy::s_pfnSSOCancel)
+        CQVSSOProxy::s_pfnSSOCancel(&m_ssoProxy, 1);
+    m_ssoProxy.m_strSiteURL = siteUrl;
+    if (CQVSSOProxy::s_pfnGetSSOTicket)
+        CQVSSOProxy::s_pfnGetSSOTicket(&m_ssoProxy, m_ssoProxy.m_hSSOHandle, m_ssoProxy.m_strSiteURL.c_str(), 0, 1, 0);
 }
 
 // ---- feedback record ----

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "QVSSOProxy.h"
+
 struct IPluginRuntime;
 class CMeetingAccountTab;
 namespace rqf {
@@ -52,6 +54,7 @@ public:
     IPluginRuntime* m_pRuntime = nullptr;
     CMeetingAccountTab* m_pMeetingAccountTab = nullptr;
     std::shared_ptr<RQFSolvane::MeetingAccountService> m_spMeetingAccountService;
+    CQVSSOProxy m_ssoProxy;
     HWND m_hSSOWnd = nullptr;
 
 private:

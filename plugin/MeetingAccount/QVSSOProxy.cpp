@@ -1,0 +1,96 @@
+#include "QVSSOProxy.h"
+
+#include <cstdio>
+
+#include "MeetingAccountController.h"
+#include "RQFLogger.h"
+#include "kelvoutils/StringUtils.h"
+
+namespace {
+RQFLoggerHandle g_ssoLogger = RQFLogger_getLogger("CQVSSOProxyLogger");
+
+#define SSO_LOG(function, text) RQFLog(g_ssoLogger, 4, "MeetingAccount\\QVSSOProxy", __LINE__, function, (text))
+
+template <class Fn>
+Fn Lookup(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(::GetProcAddress(module, name));
+}
+}  // namespace
+
+HMODULE CQVSSOProxy::s_hSSOModule = nullptr;
+PFN_QVGetSSOTicket CQVSSOProxy::s_pfnGetSSOTicket = nullptr;
+PFN_QVSSOCancel CQVSSOProxy::s_pfnSSOCancel = nullptr;
+PFN_QVSSOSetDlgCaption CQVSSOProxy::s_pfnSetDlgCaption = nullptr;
+PFN_QVSSOSetBtnText CQVSSOProxy::s_pfnSetBtnText = nullptr;
+PFN_QVSSOSetAnimateText CQVSSOProxy::s_pfnSetAnimateText = nullptr;
+PFN_QVSSOInit CQVSSOProxy::s_pfnSSOInit = nullptr;
+
+CQVSSOProxy::CQVSSOProxy() { s_hSSOModule = nullptr; }
+
+CQVSSOProxy::~CQVSSOProxy() { m_strSiteURL.clear(); }
+
+void CQVSSOProxy::InitialSSOProxy(HWND hSSOHandle) {
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%p", static_cast<void*>(hSSOHandle));
+    SSO_LOG("CQVSSOProxy::InitialSSOProxy",
+            std::string("Entry CQVSSOProxy::InitialSSOProxy(void * hSSOHandle), hSSOHandle: ") + handle);
+    m_strSiteURL.clear();
+    m_hSSOHandle = hSSOHandle;
+}
+
+void CQVSSOProxy::InitSSOLibrary() {
+    if (s_hSSOModule)
+        return;
+    SSO_LOG("CQVSSOProxy::InitSSOLibrary", std::string("Entry CQVSSOProxy::InitSSOLibrary()"));
+    s_hSSOModule = ::LoadLibraryA("MeetingSDK\\qvSSO.dll");
+    if (!s_hSSOModule) {
+        SSO_LOG("CQVSSOProxy::InitSSOLibrary", std::string("Entry CQVSSOProxy::InitSSOLibrary() Load qvSSO.dll failed"));
+        return;
+    }
+    Lookup<PFN_QVSSOUnit>(s_hSSOModule, "QVSSOUnit");
+    s_pfnGetSSOTicket = Lookup<PFN_QVGetSSOTicket>(s_hSSOModule, "QVGetSSOTicket");
+    s_pfnSSOCancel = Lookup<PFN_QVSSOCancel>(s_hSSOModule, "QVSSOCancel");
+    s_pfnSetDlgCaption = Lookup<PFN_QVSSOSetDlgCaption>(s_hSSOModule, "QVSSOSetDlgCaption");
+    s_pfnSetBtnText = Lookup<PFN_QVSSOSetBtnText>(s_hSSOModule, "QVSSOSetBtnText");
+    s_pfnSetAnimateText = Lookup<PFN_QVSSOSetAnimateText>(s_hSSOModule, "QVSSOSetAnimateText");
+    s_pfnSSOInit = Lookup<PFN_QVSSOInit>(s_hSSOModule, "QVSSOInit");
+
+    if (s_pfnSetDlgCaption)
+        s_pfnSetDlgCaption(u"Meeting Host Account");
+    if (s_pfnSetBtnText)
+        s_pfnSetBtnText(u"Cancel");
+    if (s_pfnSetAnimateText)
+        s_pfnSetAnimateText(u"Please wait...");
+    if (s_pfnSSOInit) {
+        if (s_pfnSSOCancel)
+            s_pfnSSOCancel(this, 1);
+        s_pfnSSOInit(this, m_hSSOHandle);
+    }
+}
+
+// Neither the result nor the ticket is logged.
+void CQVSSOProxy::OnSSOResult(int status, const WCHAR* result, void*) {
+    const std::string site = kelvoutils::toString(m_strSiteURL);
+    if (status == 1 && result) {
+        const std::u16string text(result);
+        std::string userName = kelvoutils::toString(ExtractTagValue(text, u"username"));
+        std::string ticket = kelvoutils::toString(ExtractTagValue(text, u"ticket"));
+        const unsigned long timeToLive = kelvoutils::toUnsignedLong(ExtractTagValue(text, u"timetolive"));
+        CMeetingAccountController::GetInstance()->SetSSOTicket(site, userName, ticket, timeToLive);
+        return;
+    }
+    CMeetingAccountController::GetInstance()->SetSSOTicket(site, std::string(), std::string(), 0);
+}
+
+std::u16string ExtractTagValue(const std::u16string& text, const std::u16string& tag) {
+    const std::u16string open = u"<" + tag + u">";
+    const std::u16string close = u"</" + tag + u">";
+    const size_t p = text.find(open);
+    if (p == std::u16string::npos)
+        return std::u16string();
+    const size_t q = text.find(close, p);
+    if (q == std::u16string::npos)
+        return std::u16string();
+    const size_t start = p + open.size();
+    return q > start ? text.substr(start, q - start) : std::u16string();
+}
