@@ -322,12 +322,12 @@ int CMeetingTreeCtrl::ClientWidth() const {
 CMeetingTreeItem* CMeetingTreeCtrl::InsertMeetingItem(const MeetingInfo* meeting) {
     if (!meeting || !IsValid()) return nullptr;
     auto* row = new CMeetingTreeItem(meeting->EventID, GetTklWin(), static_cast<QZ::ITklEventSink*>(this));
-    QZ::CTVItem item = InsertItem(meeting->EventTitle, GetRoot(), nullptr);
+    // Inserted with its data so the tree owns the row and deletes it with the item.
+    QZ::CTVItem item = InsertItem(meeting->EventTitle, GetRoot(), row);
     if (item.IsEmpty()) {
         delete row;
         return nullptr;
     }
-    item.SetData(row);
     item.SetState(1);
     row->m_tvItem = item;
     return row;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../rows/rows_fixture.h"
+#include "CalendarIntegrationController.h"
 #include "KelvoServiceProvider.h"
 #include "MeetingMgr.h"
 #include "MeetingObserver.h"
@@ -109,6 +110,7 @@ struct Tree : ::testing::Test {
         mgr->SetMeetingService(nullptr);
         mgr->ResetSelectedDay();
         config->ResetToDefaults();
+        CCalendarIntegrationController::GetInstance()->SetIntegrationType(0);
         win32::SetKeyState(VK_CONTROL, false);
         win32::SetKeyState(VK_SHIFT, false);
     }
@@ -203,6 +205,7 @@ TEST_F(Tree, ButtonFollowsRoleStatusDayAndConfiguration) {
         bool serviceEnabled = true;
         int button = 0;
         const char16_t* text = u"";
+        int attendees = -1;  // the meeting's attendee count, read with calendar type 2
     } cases[] = {
         {"host current", true, 1, 1, kToday + 3, false, true, true, 2006, u"Start"},
         {"host past", true, 2, 2, kToday - 1, false, true, true, 2006, u"Start"},
@@ -216,6 +219,8 @@ TEST_F(Tree, ButtonFollowsRoleStatusDayAndConfiguration) {
         {"room attendee", false, 1, 1, kToday, true, true, true, 2011, u"Join"},
         {"offline host, default", true, 0, 1, kToday},
         {"offline host, allowed", true, 0, 1, kToday, false, false, true, 2006, u"Start online"},
+        {"offline host, attendees", true, 0, 1, kToday, false, false, true, 2006, u"Start online", 3},
+        {"offline host, no attendees", true, 0, 1, kToday, false, false, true, 0, u"", 0},
         {"offline host, not current", true, 0, 2, kToday, false, false},
         {"offline host, service off", true, 0, 1, kToday, false, false, false},
         {"offline room host", true, 0, 1, kToday, true, true, true, 2010, u"Start"},
@@ -231,6 +236,8 @@ TEST_F(Tree, ButtonFollowsRoleStatusDayAndConfiguration) {
         mgr->SetSelectedDay(Day(c.day));
         MeetingInfo m = Meeting(u"x", c.host, c.eventType, c.status);
         m.HasSipUrl = c.sip;
+        m.AttendeeNumber = c.attendees;
+        CCalendarIntegrationController::GetInstance()->SetIntegrationType(c.attendees < 0 ? 0 : 2);
         CMeetingTreeItem* row = Add(m);
         CMeetingActionView* button = Button(row);
         if (!c.button) {
@@ -335,7 +342,7 @@ TEST_F(Tree, RowsFindTheirMeetingsAndForgetThoseThatAreGone) {
 
 TEST_F(Tree, RowsDrawTheirStateGradientWithAGapBelow) {
     CMeetingTreeItem* a = Add(Meeting(u"a"));
-    Add(Meeting(u"b"));
+    CMeetingTreeItem* b = Add(Meeting(u"b"));
     a->m_tvItem.SelectItem();
     tree.RelayoutItem(a);
     EXPECT_TRUE(a->m_bSelected);
@@ -354,6 +361,19 @@ TEST_F(Tree, RowsDrawTheirStateGradientWithAGapBelow) {
     EXPECT_EQ(gradients[0].rect.bottom, a->m_tvItem.GetItemRect().bottom - 1);
     EXPECT_EQ(gradients[1].color, RGB(255, 255, 255));
     EXPECT_EQ(a->m_rcLastDraw.bottom, gradients[0].rect.bottom);
+
+    // The pointer over the other row draws it hot.
+    const RECT rb = b->m_tvItem.GetItemRect();
+    SendMessageW(tree.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(5, rb.top + 5));
+    dc = CreateCompatibleDC(nullptr);
+    SendMessageW(tree.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+    gradients.clear();
+    for (const auto& r : win32::Drawing(dc))
+        if (r.kind == win32::DrawRecord::Gradient) gradients.push_back(r);
+    DeleteDC(dc);
+    ASSERT_EQ(gradients.size(), 2u);
+    EXPECT_EQ(gradients[1].color, RGB(245, 245, 246));
+    EXPECT_EQ(gradients[1].color2, RGB(245, 245, 246));
 }
 
 TEST_F(Tree, LeftClicksSelectRowsUnlessCtrlOrShiftIsHeld) {
