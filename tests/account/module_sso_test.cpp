@@ -1,0 +1,96 @@
+// The built module in the stand-in host: the framework's sign-on request reaches the library beside the module,
+// and the hidden sign-on window does not outlive the module.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <windows.h>
+
+#include "HostTestSupport.h"
+#include "fw/Events.h"
+#include "host/Client.h"
+#include "qvSSO.h"
+#include "win32/testing.h"
+
+namespace {
+
+class ModuleSSOTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = std::filesystem::temp_directory_path() /
+                 ("kelvo-account-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_root);
+        win32::SetShellFolderRoot(m_root.string());
+        ASSERT_PLUGIN_LOADED(client);
+        ASSERT_EQ(client.initialise(), S_OK);
+        ASSERT_EQ(client.start(), S_OK);
+        ASSERT_EQ(client.hubLoaded(5), S_OK);
+        ASSERT_EQ(client.signIn(), S_OK);
+        client.pumpUntilIdle();
+    }
+    void TearDown() override {
+        if (m_library)
+            FreeLibrary(m_library);
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    // The library the module loaded: the same file, so the same instance.
+    qvsso::StandIn* library() {
+        if (!m_library)
+            m_library = LoadLibraryA(KELVO_BIN_DIR "/MeetingSDK/qvSSO.dll");
+        auto face = m_library ? reinterpret_cast<PFN_QVSSOStandIn>(GetProcAddress(m_library, "QVSSOStandIn")) : nullptr;
+        return face ? face() : nullptr;
+    }
+
+    // The window the library was set up with, from its QVSSOInit call.
+    HWND initWindow() {
+        for (const std::string& call : library()->calls()) {
+            void* p = nullptr;
+            if (std::sscanf(call.c_str(), "QVSSOInit %p", &p) == 1)
+                return static_cast<HWND>(p);
+        }
+        return nullptr;
+    }
+
+    std::filesystem::path m_root;
+    host::Client client;
+    HMODULE m_library = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ModuleSSOTest, FrameworksRequestIsAnsweredWithATicket) {
+    fw::MeetingEvents events{client.framework()};
+    events.signInBySSO("https://sso.example");
+    client.pumpUntilIdle();
+
+    ASSERT_NE(library(), nullptr);
+    EXPECT_EQ(library()->pendingSite(), u"https://sso.example");
+    ASSERT_TRUE(library()->answer(1, u"<username>ann</username><ticket>T</ticket><timetolive>30</timetolive>"));
+    EXPECT_EQ(client.framework().calls().last("MeetingAccountService::setSSOTicket"),
+              "https://sso.example, ann, <secure>, 30");
+}
+
+TEST_F(ModuleSSOTest, SignOnWindowGoesWithTheModule) {
+    fw::MeetingEvents events{client.framework()};
+    events.signInBySSO("https://sso.example");
+    client.pumpUntilIdle();
+    ASSERT_NE(library(), nullptr);
+    library()->answer(0, nullptr);
+    HWND window = initWindow();
+    ASSERT_TRUE(IsWindow(window));
+
+    ASSERT_EQ(client.signOut(), S_OK);
+    ASSERT_EQ(client.signIn(), S_OK);  // the window is kept across sign-outs
+    client.pumpUntilIdle();
+    EXPECT_TRUE(IsWindow(window));
+
+    ASSERT_EQ(client.signOut(), S_OK);
+    ASSERT_EQ(client.stop(), S_OK);
+    ASSERT_EQ(client.uninitialise(), S_OK);
+    ASSERT_EQ(client.unload(), S_OK);
+    EXPECT_FALSE(IsWindow(window));
+}
