@@ -404,6 +404,7 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
 
     delete account->m_pMeetingAccountTab;
     account->m_pMeetingAccountTab = nullptr;
+    account->Uninitialize();
     delete calendar->m_pOptionTab;
     calendar->m_pOptionTab = nullptr;
 

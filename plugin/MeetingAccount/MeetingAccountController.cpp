@@ -22,18 +22,6 @@ LRESULT CALLBACK SSOWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// The window procedure lives in this module: when the module is unloaded the window and its class go with it, so
-// nothing can reach a procedure that is no longer mapped.
-struct SSOWindowReaper {
-    ~SSOWindowReaper() {
-        CMeetingAccountController* controller = CMeetingAccountController::GetInstance();
-        if (controller->m_hSSOWnd && ::IsWindow(controller->m_hSSOWnd))
-            ::DestroyWindow(controller->m_hSSOWnd);
-        if (controller->m_hSSOWnd)
-            ::UnregisterClassW(kSSOWindowName, g_hInstance);
-        controller->m_hSSOWnd = nullptr;
-    }
-} g_ssoWindowReaper;
 }  // namespace
 
 CMeetingAccountController* CMeetingAccountController::GetInstance() {
@@ -72,6 +60,20 @@ void CMeetingAccountController::loggedOut() {
     if (m_hSSOWnd)
         ::SendMessageW(m_hSSOWnd, WM_QUIT, 0, 0);
     CMeetingAccountFeedbackRecord::GetInstance()->Clear();
+}
+
+// The window procedure and the sink live in this module: before it is unloaded the library drops any pending request
+// and the window goes with its class, so nothing can call into code that is no longer mapped.
+void CMeetingAccountController::Uninitialize() {
+    if (CQVSSOProxy::s_hSSOModule && CQVSSOProxy::s_pfnSSOCancel)
+        CQVSSOProxy::s_pfnSSOCancel(&m_ssoProxy, 1);
+    if (m_hSSOWnd) {
+        if (::IsWindow(m_hSSOWnd))
+            ::DestroyWindow(m_hSSOWnd);
+        ::UnregisterClassW(kSSOWindowName, g_hInstance);
+    }
+    m_hSSOWnd = nullptr;
+    m_ssoProxy.m_hSSOHandle = nullptr;
 }
 
 CMeetingAccountTab* CMeetingAccountController::GetAccountTab() {

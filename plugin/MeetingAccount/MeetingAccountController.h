@@ -29,6 +29,8 @@ public:
     void InitMeetingAccountService();
     void loggedIn();
     void loggedOut();
+    // At unload: the hidden sign-on window and any pending sign-on end with the module.
+    void Uninitialize();
 
     // Wrappers of the meeting-account service; without a service they answer false, empty or 0 and do nothing.
     bool IsMeetingAccountServiceAvailable();

@@ -1,5 +1,5 @@
 // The built module in the stand-in host: the framework's sign-on request reaches the library beside the module,
-// and the hidden sign-on window does not outlive the module.
+// and neither the hidden sign-on window nor a pending request outlives the module.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,7 +74,7 @@ TEST_F(ModuleSSOTest, FrameworksRequestIsAnsweredWithATicket) {
               "https://sso.example, ann, <secure>, 30");
 }
 
-TEST_F(ModuleSSOTest, SignOnWindowGoesWithTheModule) {
+TEST_F(ModuleSSOTest, SignOnWindowAndPendingRequestGoWithTheModule) {
     fw::MeetingEvents events{client.framework()};
     events.signInBySSO("https://sso.example");
     client.pumpUntilIdle();
@@ -87,10 +87,14 @@ TEST_F(ModuleSSOTest, SignOnWindowGoesWithTheModule) {
     ASSERT_EQ(client.signIn(), S_OK);  // the window is kept across sign-outs
     client.pumpUntilIdle();
     EXPECT_TRUE(IsWindow(window));
+    events.signInBySSO("https://late.example");  // still pending when the module goes
+    client.pumpUntilIdle();
+    EXPECT_EQ(library()->pendingSite(), u"https://late.example");
 
     ASSERT_EQ(client.signOut(), S_OK);
     ASSERT_EQ(client.stop(), S_OK);
     ASSERT_EQ(client.uninitialise(), S_OK);
     ASSERT_EQ(client.unload(), S_OK);
     EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(library()->pendingSite(), u"");  // the library no longer holds the module's sink
 }
