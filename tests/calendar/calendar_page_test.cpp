@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "HostTestSupport.h"
+#include "../lifecycle/lifecycle_fixture.h"
 #include "tkl/TklApp.h"
 #include "tkl/TklWindow.h"
 #include "win32/testing.h"
@@ -41,21 +42,9 @@ constexpr int kPollOption = 31089;
 constexpr int kPollInterval = 31085;
 constexpr int kRestartNote = 50291;
 
-class CalendarPageTest : public ::testing::Test {
+// The module in the stand-in host with a data root of its own, as the life-cycle tests have it.
+class CalendarPageTest : public lifecycle_test::LifecycleTest {
 protected:
-    void SetUp() override {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("kelvo-calendar-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_root);
-        win32::SetShellFolderRoot(m_root.string());
-        ASSERT_PLUGIN_LOADED(client);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-
     void signedIn() {
         ASSERT_EQ(client.initialise(), S_OK);
         ASSERT_EQ(client.start(), S_OK);
@@ -111,8 +100,6 @@ protected:
         return n;
     }
 
-    std::filesystem::path m_root;
-    host::Client client;
     host::ComPtr<IKelvoOptionsWindowTab> tab;
     QZ::CTklWin* area = nullptr;
 };
