@@ -5,16 +5,19 @@
 #include "BindingLog.h"
 #include "SolvaneServices.h"
 #include "StringHelper.h"
+#include "UIThreadHandOver.h"
 #include "kelvoutils/StringUtils.h"
 
 // ---- receiver ----
 
 void CInstantMessageCallback::onInstantMessageCommandReceived(RQFSolvane::InstantMessageCommand command) {
-    if (!CInstantMessageMgr::GetInstance()->IsSignedIn())
-        return;
-    BindingLog(3, "InstantMessageMgr", __LINE__, "CInstantMessageCallback::onInstantMessageCommandReceived",
-               "CInstantMessageCallback::onInstantMessageCommandReceived type=" + std::to_string(command.type) +
-                   " from=" + command.from);
+    CUIThreadHandOver::Run([command = std::move(command)] {
+        if (!CInstantMessageMgr::GetInstance()->IsSignedIn())
+            return;
+        BindingLog(3, "InstantMessageMgr", __LINE__, "CInstantMessageCallback::onInstantMessageCommandReceived",
+                   "CInstantMessageCallback::onInstantMessageCommandReceived type=" + std::to_string(command.type) +
+                       " from=" + command.from);
+    });
 }
 
 // ---- manager ----

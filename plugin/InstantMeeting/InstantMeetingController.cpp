@@ -8,9 +8,7 @@
 #define INSTANT_LOG(text) BindingLog(3, __FILE__, __LINE__, __PRETTY_FUNCTION__, std::string(text))
 
 CInstantMeetingController* CInstantMeetingController::GetInstance() {
-    static CInstantMeetingController* s_instance = nullptr;
-    if (!s_instance)
-        s_instance = new CInstantMeetingController();
+    static CInstantMeetingController* const s_instance = new CInstantMeetingController();  // thread-safe once
     return s_instance;
 }
 

@@ -1,9 +1,12 @@
 #include "QVSSOProxy.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "MeetingAccountController.h"
 #include "RQFLogger.h"
+#include "UIThreadHandOver.h"
 #include "kelvoutils/StringUtils.h"
 
 namespace {
@@ -68,11 +71,23 @@ void CQVSSOProxy::InitSSOLibrary() {
     }
 }
 
-// Neither the result nor the ticket is logged.
+// The library may answer on a thread of its own. The answer holds the ticket: its copy is wiped when it goes.
+// The proxy lives with the account controller, for the whole process.
 void CQVSSOProxy::OnSSOResult(int status, const WCHAR* result, void*) {
+    std::shared_ptr<std::u16string> answer(result ? new std::u16string(result) : nullptr, [](std::u16string* text) {
+        if (!text)
+            return;
+        std::fill(text->begin(), text->end(), u'\0');
+        delete text;
+    });
+    CUIThreadHandOver::Run([this, status, answer] { HandleSSOResult(status, answer.get()); });
+}
+
+// Neither the result nor the ticket is logged.
+void CQVSSOProxy::HandleSSOResult(int status, const std::u16string* result) {
     const std::string site = kelvoutils::toString(m_strSiteURL);
     if (status == 1 && result) {
-        const std::u16string text(result);
+        const std::u16string& text = *result;
         std::string userName = kelvoutils::toString(ExtractTagValue(text, u"username"));
         std::string ticket = kelvoutils::toString(ExtractTagValue(text, u"ticket"));
         const unsigned long timeToLive = kelvoutils::toUnsignedLong(ExtractTagValue(text, u"timetolive"));
