@@ -167,10 +167,12 @@ void SetPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
         activate = !(out & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && !w->messageOnly && (w->style & WS_VISIBLE) &&
                    w->thread == GetCurrentThreadId();
     }
+    // Activation (and with it the focus) comes between WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED.
+    if (activate) ActivateWindow(hwnd);
+    if (!IsWindow(hwnd)) return;
     if ((wp.flags & (kNoPosChange | SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW | kStateChanged)) !=
         kNoPosChange)
         SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
-    if (activate) ActivateWindow(hwnd);
 }
 
 }  // namespace w32core
@@ -238,6 +240,24 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
             return 0;
         case WM_NCACTIVATE: return TRUE;
+        case WM_RBUTTONUP: {
+            // The context menu of the window under the pointer, at the screen point.
+            POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(hwnd, &pt);
+            SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
+            return 0;
+        }
+        case WM_SYSKEYDOWN:
+            // Shift+F10: the context menu from the keyboard, without a point.
+            if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+                SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), static_cast<LPARAM>(-1));
+            return 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            // The menu key gives the context menu when it is released.
+            if (wParam == VK_APPS)
+                SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), static_cast<LPARAM>(-1));
+            return 0;
         case WM_NCHITTEST: return HTCLIENT;
         case WM_MOUSEACTIVATE:
         case WM_SETCURSOR:
@@ -437,9 +457,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
             swp |= SWP_SHOWWINDOW;
             break;
         case SW_SHOWNA:
+            if (wasVisible) return TRUE;  // nothing to do: no message, no activation
             swp |= SWP_SHOWWINDOW | SWP_NOACTIVATE;
             break;
         case SW_SHOW:
+            if (wasVisible) return TRUE;
             swp |= SWP_SHOWWINDOW;
             break;
         case SW_SHOWNOACTIVATE:
@@ -558,7 +580,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
             focus = MyQueue_L().focus;
             if (Wm().capture == hwnd) Wm().capture = nullptr;
         }
-        if (focus && (focus == hwnd || IsChild(hwnd, focus))) SetFocus(nullptr);  // a disabled window has no focus
+        if (focus && focus == hwnd) SetFocus(nullptr);  // a disabled window has no focus; its children keep theirs
         SendMessageW(hwnd, WM_ENABLE, FALSE, 0);
     }
     return wasDisabled ? TRUE : FALSE;
