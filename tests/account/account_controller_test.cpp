@@ -163,7 +163,10 @@ TEST_F(AccountTest, WithoutAServiceTheWrappersAnswerNothing) {
     EXPECT_FALSE(controller->IsMeetingAccountServiceAvailable());
     EXPECT_FALSE(controller->GetDefaultMeetingAccount());
     EXPECT_FALSE(controller->GetMeetingAccount(0));
-    EXPECT_EQ(controller->IsSSOSite("a.example"), 0);
+    EXPECT_EQ(controller->IsSSOSite("a.example"), 2);  // not known
+    EXPECT_EQ(controller->GetMeetingAccountCount(), 0);
+    EXPECT_FALSE(controller->IsAccountReady());
+    EXPECT_FALSE(controller->CheckSSOSite("a.example"));
     controller->SetMeetingAccount("a.example", "ann", password);
     controller->SetSSOTicket("a.example", "ann", "T", 1);
     controller->DeleteMeetingAccount("a.example");
