@@ -212,6 +212,17 @@ private:
 
 // ---- instant messages (a friend of InstantMessages) ----
 
+class ChatImpl : public InstantMessageConversation {
+public:
+    ChatImpl(int id, int type) : m_id(id), m_type(type) {}
+    std::string getId() override { return ConversationStore::identity(m_id); }
+    int getType() override { return m_type; }
+
+private:
+    int m_id;
+    int m_type;
+};
+
 class InstantMessageStandIn : public InstantMessageConversationService {
 public:
     explicit InstantMessageStandIn(World& world) : m_world(world), m_store(world.instantMessages()) {}
@@ -257,21 +268,30 @@ public:
     void openConversationBySessionName(std::string sessionName) override {
         m_world.calls().record("InstantMessageConversationService", "openConversationBySessionName", {sessionName});
     }
-    // The plug-in asks the chat look-ups of no conversation yet: none is known.
+    // A known conversation's chat object: type 1 for a group chat, 0 otherwise.
     std::shared_ptr<InstantMessageConversation> getConversationById(int conversationId) override {
         m_world.calls().record("InstantMessageConversationService", "getConversationById",
                                {std::to_string(conversationId)});
-        return nullptr;
+        fw::ConversationInfo info;
+        if (!m_world.conversations().find(conversationId, info))
+            return nullptr;
+        return std::make_shared<ChatImpl>(conversationId, info.kind == fw::ConversationKind::Group ? 1 : 0);
     }
     std::shared_ptr<SolvaneBusinessObject> getRestrictedConversation(int conversationId) override {
         m_world.calls().record("InstantMessageConversationService", "getRestrictedConversation",
                                {std::to_string(conversationId)});
-        return nullptr;
+        fw::ConversationInfo info;
+        if (!m_world.conversations().find(conversationId, info) || !info.restrictedConversation)
+            return nullptr;
+        return std::make_shared<ChatImpl>(conversationId, 0);
     }
     std::shared_ptr<SolvaneBusinessObject> getRestrictedSession(int conversationId) override {
         m_world.calls().record("InstantMessageConversationService", "getRestrictedSession",
                                {std::to_string(conversationId)});
-        return nullptr;
+        fw::ConversationInfo info;
+        if (!m_world.conversations().find(conversationId, info) || !info.restrictedSession)
+            return nullptr;
+        return std::make_shared<ChatImpl>(conversationId, 0);
     }
 
 private:
@@ -281,19 +301,20 @@ private:
 
 // ---- conversations ----
 
-// The plug-in follows no conversation yet: observers are recorded, and no conversation is known.
 class ConversationStandIn : public ConversationService {
 public:
     explicit ConversationStandIn(World& world) : m_world(world) {}
-    void addObserver(std::weak_ptr<ConversationServiceObserver>) override {
+    void addObserver(std::weak_ptr<ConversationServiceObserver> observer) override {
         m_world.calls().record("ConversationService", "addObserver");
+        m_world.conversations().addObserver(std::move(observer));
     }
-    void removeObserver(std::weak_ptr<ConversationServiceObserver>) override {
+    void removeObserver(std::weak_ptr<ConversationServiceObserver> observer) override {
         m_world.calls().record("ConversationService", "removeObserver");
+        m_world.conversations().removeObserver(observer);
     }
     std::weak_ptr<Conversation> getConversationById(int conversationId) override {
         m_world.calls().record("ConversationService", "getConversationById", {std::to_string(conversationId)});
-        return {};
+        return m_world.conversations().conversation(conversationId);
     }
 
 private:

@@ -60,6 +60,7 @@ Client::Client() : m_world(std::make_unique<fw::World>()) {
     m_runtime.provide(IID_IKelvoShellMenu, &m_shellMenu, "shell menu");
     m_runtime.provide(IID_IKelvoOptionsWindow, &m_optionsWindow, "options window");
     m_runtime.provide(IID_IKelvoToolbar, &m_toolbar, "toolbar");
+    m_runtime.provide(IID_IKelvoIntegratedConversationWindow, &m_conversationWindows, "conversation windows");
     m_runtime.provide(IID_IKelvoNotificationHost, &m_notifications, "notification host");
 }
 
@@ -71,6 +72,7 @@ void Client::onStep(std::function<void(const std::string&)> trace) {
     m_shellMenu.setTrace(forward);
     m_optionsWindow.setTrace(forward);
     m_toolbar.setTrace(forward);
+    m_conversationWindows.setTrace(forward);
     m_notifications.setTrace(forward);
 }
 

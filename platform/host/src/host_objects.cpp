@@ -218,34 +218,100 @@ HRESULT Toolbar::AddButton(LONG toolbarId, BSTR toolbarName, LONG pluginId, LONG
     b.pluginId = pluginId;
     b.buttonName = text(buttonName);
     b.text = text(button.text);
+    b.tooltip = text(button.tooltip);
     b.pictureId = button.pictureId;
     b.module = button.module;
     b.colour = button.colour;
     b.style = button.style;
     m_buttons[{toolbarId, pluginId}] = b;
-    trace("IKelvoToolbar::AddButton(toolbar " + std::to_string(toolbarId) + ", \"" + u8(buttonName) + "\")");
+    m_calls.push_back({"AddButton", toolbarId, pluginId, b.buttonName, true});
+    trace("IKelvoToolbar::AddButton(toolbar " + std::to_string(toolbarId) + ", \"" + u8(buttonName) + "\", text \"" +
+          u8(button.text) + "\", picture " + std::to_string(button.pictureId) + ")");
     return S_OK;
 }
 
 HRESULT Toolbar::SetButtonText(LONG toolbarId, LONG pluginId, BSTR buttonText, BSTR) {
+    m_calls.push_back({"SetButtonText", toolbarId, pluginId, text(buttonText), false});
     auto it = m_buttons.find({toolbarId, pluginId});
     if (it == m_buttons.end())
         return E_INVALIDARG;
     it->second.text = text(buttonText);
+    trace("IKelvoToolbar::SetButtonText(toolbar " + std::to_string(toolbarId) + ", \"" + u8(buttonText) + "\")");
     return S_OK;
 }
 
 HRESULT Toolbar::SetButtonEnabled(LONG toolbarId, LONG pluginId, LONG, BOOL enabled) {
+    m_calls.push_back({"SetButtonEnabled", toolbarId, pluginId, {}, enabled != FALSE});
     auto it = m_buttons.find({toolbarId, pluginId});
     if (it == m_buttons.end())
         return E_INVALIDARG;
+    if (it->second.enabled != (enabled != FALSE))
+        trace("IKelvoToolbar::SetButtonEnabled(toolbar " + std::to_string(toolbarId) + ", \"" +
+              win32::Utf16ToUtf8(it->second.buttonName) + "\", " + (enabled ? "enabled" : "disabled") + ")");
     it->second.enabled = enabled != FALSE;
     return S_OK;
 }
 
 HRESULT Toolbar::RemoveButton(LONG toolbarId, LONG pluginId) {
+    m_calls.push_back({"RemoveButton", toolbarId, pluginId, {}, false});
     trace("IKelvoToolbar::RemoveButton(toolbar " + std::to_string(toolbarId) + ")");
     return m_buttons.erase({toolbarId, pluginId}) ? S_OK : E_INVALIDARG;
+}
+
+const ToolbarButton* Toolbar::button(LONG toolbarId, LONG pluginId) const {
+    auto it = m_buttons.find({toolbarId, pluginId});
+    return it == m_buttons.end() ? nullptr : &it->second;
+}
+
+std::vector<ToolbarButton> Toolbar::buttonsOf(LONG toolbarId) const {
+    std::vector<ToolbarButton> out;
+    for (const auto& [key, b] : m_buttons)
+        if (key.first == toolbarId)
+            out.push_back(b);
+    return out;
+}
+
+const ShownToolbar* Toolbar::toolbar(LONG toolbarId) const {
+    auto it = m_toolbars.find(toolbarId);
+    return it == m_toolbars.end() ? nullptr : &it->second;
+}
+
+void Toolbar::shown(LONG toolbarId, const std::u16string& name, KelvoSelectionContextPtr context) {
+    m_toolbars[toolbarId] = ShownToolbar{toolbarId, name, std::move(context)};
+}
+
+void Toolbar::changed(LONG toolbarId, KelvoSelectionContextPtr context) {
+    auto it = m_toolbars.find(toolbarId);
+    if (it != m_toolbars.end())
+        it->second.context = std::move(context);
+}
+
+void Toolbar::closed(LONG toolbarId) {
+    m_toolbars.erase(toolbarId);
+    for (auto it = m_buttons.begin(); it != m_buttons.end();)
+        it = it->first.first == toolbarId ? m_buttons.erase(it) : std::next(it);
+}
+
+// ---- conversation windows ----
+
+ConversationWindows::ConversationWindows()
+    : HostObject<IKelvoIntegratedConversationWindow>(IID_IKelvoIntegratedConversationWindow) {}
+
+HRESULT ConversationWindows::MinimizeWindow(LONG window) {
+    m_minimized.push_back(window);
+    const bool known = std::find(m_open.begin(), m_open.end(), window) != m_open.end();
+    trace("IKelvoIntegratedConversationWindow::MinimizeWindow(" + std::to_string(window) + ")" +
+          (known ? "" : " (no such window)"));
+    return known ? S_OK : E_INVALIDARG;
+}
+
+void ConversationWindows::opened(LONG window) {
+    if (std::find(m_open.begin(), m_open.end(), window) == m_open.end())
+        m_open.push_back(window);
+}
+
+void ConversationWindows::closed(LONG window) {
+    m_open.erase(std::remove(m_open.begin(), m_open.end(), window), m_open.end());
 }
 
 // ---- notification host ----

@@ -11,6 +11,7 @@
 
 #include "RQFSolvane/RQFSolvane.h"
 #include "fw/CallLog.h"
+#include "fw/Conversations.h"
 #include "fw/Dispatcher.h"
 #include "fw/MeetingWorld.h"
 
@@ -205,6 +206,7 @@ public:
     PresenceAnswers& presence() { return m_presence; }
     Telephony& telephony() { return m_telephony; }
     MeetingWorld& meetings() { return m_meetings; }
+    ConversationStore& conversations() { return m_conversations; }
 
     // Meeting-site accounts of the meeting-account service; the first is the default one.
     void meetingAccounts(std::vector<MeetingAccountInfo> accounts);
@@ -238,6 +240,7 @@ private:
     PresenceAnswers m_presence;
     Telephony m_telephony;
     MeetingWorld m_meetings;
+    ConversationStore m_conversations{*this};
 
     std::string m_userName;
     std::map<int, std::string> m_accounts;

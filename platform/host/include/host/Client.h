@@ -47,6 +47,7 @@ public:
     ShellMenu& shellMenu() { return m_shellMenu; }
     OptionsWindow& optionsWindow() { return m_optionsWindow; }
     Toolbar& toolbar() { return m_toolbar; }
+    ConversationWindows& conversationWindows() { return m_conversationWindows; }
     NotificationHost& notifications() { return m_notifications; }
 
     // Each step the host takes, and each call the host objects receive, is reported here as one line of text
@@ -103,6 +104,20 @@ public:
 
     std::vector<LogLine> logLines() const { return m_runtime.logLines(); }
 
+    // Conversation toolbars and windows, as the client reports them (IKelvoToolbarEvents,
+    // IKelvoIntegratedConversationWindowEvents, asked of the plug-in each time; E_NOINTERFACE when it refuses).
+    // The host shows a toolbar from its creation to its destruction; a destroyed toolbar takes its buttons with it.
+    HRESULT toolbarCreated(LONG toolbarId, const std::u16string& toolbarName, KelvoSelectionContextPtr context);
+    // The toolbar's selection changed: the new context goes second, the one it replaces first.
+    HRESULT toolbarUpdated(LONG toolbarId, KelvoSelectionContextPtr context);
+    HRESULT toolbarDestroyed(LONG toolbarId);
+    // The user clicks a plug-in's button: the command carries the button's plug-in id and the toolbar's context.
+    // False, and nothing reported, when the toolbar shows no such button or shows it disabled.
+    bool pressToolbarButton(LONG toolbarId, LONG pluginId);
+    HRESULT conversationWindowCreated(LONG window);
+    HRESULT conversationWindowDestroyed(LONG window);
+    HRESULT conversationSelected(LONG window, LONG conversationId);
+
 private:
     void step(const std::string& text);
 
@@ -113,6 +128,7 @@ private:
     ShellMenu m_shellMenu;
     OptionsWindow m_optionsWindow;
     Toolbar m_toolbar;
+    ConversationWindows m_conversationWindows;
     NotificationHost m_notifications;
     Runtime m_runtime;
     ServiceLocator m_locator;

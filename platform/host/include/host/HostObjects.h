@@ -1,5 +1,5 @@
 // The host objects a plug-in reaches through the runtime: the hub, the shell-menu events, the host shell menu, the
-// options window, the conversation toolbar and the notification host. Each records every call, counts its
+// options window, the conversation toolbars and windows, and the notification host. Each records every call, counts its
 // references (the host holds one of its own) and reports its calls as trace lines.
 #pragma once
 
@@ -191,17 +191,42 @@ private:
     std::map<std::u16string, std::u16string> m_pages;
 };
 
+// The toolbars the host shows a plug-in: the chat window's (one-to-one and group chats), the persistent-chat
+// room's and the contact card's.
+inline constexpr const char16_t* kChatToolbarName = u"IMWindowToolbar";
+inline constexpr const char16_t* kPersistentChatToolbarName = u"PChatFilterToolbar";
+inline constexpr const char16_t* kContactCardToolbarName = u"ContactCardStaticToolbar";
+
 struct HOST_API ToolbarButton {
     LONG toolbarId = 0;
     std::u16string toolbarName;
     LONG pluginId = 0;
     std::u16string buttonName;
     std::u16string text;
+    std::u16string tooltip;
     int32_t pictureId = 0;
     HINSTANCE module = nullptr;
     int32_t colour = 0;
     int32_t style = 0;
     bool enabled = true;
+};
+
+// One call the plug-in made on the toolbar interface: "AddButton", "SetButtonText", "SetButtonEnabled",
+// "RemoveButton", with what it carried.
+struct HOST_API ToolbarCall {
+    std::string operation;
+    LONG toolbarId = 0;
+    LONG pluginId = 0;
+    std::u16string text;  // the button name for AddButton, the text for SetButtonText
+    bool enabled = false;
+};
+
+// A toolbar the host shows, as it reported it created.
+struct HOST_API ShownToolbar {
+    LONG id = 0;
+    std::u16string name;
+    // The selection context of the toolbar's conversation or contact, as the host last reported it.
+    KelvoSelectionContextPtr context;
 };
 
 class HOST_API Toolbar final : public HostObject<IKelvoToolbar> {
@@ -216,9 +241,43 @@ public:
 
     // Buttons on the toolbars now, keyed by (toolbar id, plug-in id).
     const std::map<std::pair<LONG, LONG>, ToolbarButton>& buttons() const { return m_buttons; }
+    // The button a plug-in id has on one toolbar; null when there is none.
+    const ToolbarButton* button(LONG toolbarId, LONG pluginId) const;
+    // The buttons of one toolbar, in plug-in id order.
+    std::vector<ToolbarButton> buttonsOf(LONG toolbarId) const;
+    // Every call, oldest first.
+    const std::vector<ToolbarCall>& calls() const { return m_calls; }
+
+    // The toolbars shown now, by id (host::Client reports them to the plug-in).
+    const std::map<LONG, ShownToolbar>& toolbars() const { return m_toolbars; }
+    const ShownToolbar* toolbar(LONG toolbarId) const;
+    void shown(LONG toolbarId, const std::u16string& name, KelvoSelectionContextPtr context);
+    void changed(LONG toolbarId, KelvoSelectionContextPtr context);
+    // The toolbar goes, and every button still on it with it.
+    void closed(LONG toolbarId);
 
 private:
     std::map<std::pair<LONG, LONG>, ToolbarButton> m_buttons;
+    std::vector<ToolbarCall> m_calls;
+    std::map<LONG, ShownToolbar> m_toolbars;
+};
+
+// The host's conversation windows, as the plug-in asks them to minimise.
+class HOST_API ConversationWindows final : public HostObject<IKelvoIntegratedConversationWindow> {
+public:
+    ConversationWindows();
+    HRESULT MinimizeWindow(LONG window) override;
+
+    // The window values MinimizeWindow was called with, oldest first.
+    const std::vector<LONG>& minimized() const { return m_minimized; }
+    // The conversation windows open now, as the host reported them created.
+    const std::vector<LONG>& open() const { return m_open; }
+    void opened(LONG window);
+    void closed(LONG window);
+
+private:
+    std::vector<LONG> m_minimized;
+    std::vector<LONG> m_open;
 };
 
 struct HOST_API Toast {
