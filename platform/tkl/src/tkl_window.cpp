@@ -692,9 +692,10 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     switch (msg) {
         case WM_PAINT: {
+            // The window's chain draws in WM_PRINTCLIENT: it gets the paint DC, and what it leaves the library paints.
             PAINTSTRUCT ps{};
             HDC hdc = BeginPaint(hwnd, &ps);
-            if (hdc) Paint(win, hdc);
+            if (hdc) ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT);
             EndPaint(hwnd, &ps);
             return 0;
         }
