@@ -98,6 +98,14 @@ W32_API bool ChooseMenuItem(UINT id);
 // The user closes the open menu without a choice (Esc, or a click outside it); false when none is open.
 W32_API bool DismissMenu();
 
+// Every library load asked for, in order: the function, the name as given and the flags.
+struct LoadLibraryCall {
+    std::string function;  // "LoadLibraryW", "LoadLibraryA", "LoadLibraryExW"
+    std::u16string name;
+    DWORD flags = 0;
+};
+W32_API std::vector<LoadLibraryCall> LoadLibraryCalls();
+
 // Modal loops currently running on the calling thread.
 W32_API int ModalLoopDepth();
 W32_API size_t PendingModalScripts();
