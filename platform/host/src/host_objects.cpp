@@ -199,6 +199,8 @@ HRESULT OptionsWindow::removeTab(BSTR pageId) {
 
 HRESULT OptionsWindow::notifyTabChanged(BSTR pageId) {
     m_calls.push_back({"notifyTabChanged", text(pageId), {}});
+    m_applyEnabled = true;
+    trace("IKelvoOptionsWindow::notifyTabChanged(\"" + u8(pageId) + "\")");
     return S_OK;
 }
 
