@@ -649,12 +649,7 @@ void CMeetingPlugin::OnMenuClosed(LONG menuId, LONG) {
 // ---- options window: the meeting-account page first, then the calendar page ----
 
 namespace {
-CMeetingAccountTab* AccountTab() {
-    CMeetingAccountController* controller = CMeetingAccountController::GetInstance();
-    if (!controller->m_pMeetingAccountTab)
-        controller->m_pMeetingAccountTab = new CMeetingAccountTab(controller);
-    return controller->m_pMeetingAccountTab;
-}
+CMeetingAccountTab* AccountTab() { return CMeetingAccountController::GetInstance()->GetAccountTab(); }
 
 CCalendarOptionTab* CalendarTab() { return CCalendarIntegrationController::GetInstance()->GetOptionTab(); }
 }  // namespace
@@ -695,7 +690,7 @@ HRESULT CMeetingPlugin::onApply() {
 
 HRESULT CMeetingPlugin::onCancel() {
     CMeetingAccountTab* account = AccountTab();
-    account->m_bChanged = false;
+    account->m_bDirty = false;
     account->DestroyTab();
     CCalendarOptionTab* calendar = CalendarTab();
     calendar->DropPendingType();

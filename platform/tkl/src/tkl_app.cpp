@@ -69,6 +69,7 @@ DWORD ParseStyle(const std::string& text) {
     if (text.find("visible") != std::string::npos) style |= WS_VISIBLE;
     if (text.find("clipchildren") != std::string::npos) style |= WS_CLIPCHILDREN;
     if (text.find("clipsiblings") != std::string::npos) style |= WS_CLIPSIBLINGS;
+    if (text.find("default") != std::string::npos) style |= BS_DEFPUSHBUTTON;  // the dialog's default button
     return style;
 }
 
@@ -103,6 +104,8 @@ void ReadElement(xmlNode* node, Element& e) {
     e.visible = Attr(node, "visible") != "0";
     e.enabled = Attr(node, "enabled") != "0";
     e.style = ParseStyle(Attr(node, "style"));
+    e.maxLen = IntAttr(node, "maxlen");
+    e.buddy = IntAttr(node, "buddy");
     for (xmlNode* child = node->children; child; child = child->next) {
         if (!Named(child, "element")) continue;
         Element sub;

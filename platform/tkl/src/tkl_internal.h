@@ -13,6 +13,9 @@ CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool
                            HWND* hwndOut, const std::u16string& caption, LPARAM initParam, bool dialog);
 // Drops the window from the modal-dialog map when its window goes.
 void ForgetModal(HWND hwnd);
+// Around a dialog's WM_INITDIALOG: an EndDialog made inside it is kept for DoDialogBox.
+void BeginDialogInit(HWND hwnd);
+void EndDialogInit(HWND hwnd);
 void SetMouseDownHit(CTklWin* win, HANDLE item, POINT pt);
 // The tree control: hit information before the chain sees a button press, and its own message processing.
 void TreePreDispatch(CTklWin* win, UINT msg, LPARAM lParam);

@@ -33,6 +33,8 @@ struct Element {
     bool visible = true;
     bool enabled = true;
     DWORD style = 0;
+    int maxLen = 0;          // an edit's text limit for typing (0: none)
+    int buddy = 0;           // a combo button's edit: the control id that shows the picked entry
     std::vector<Element> children;
 };
 

@@ -40,6 +40,9 @@ bool IsEditKind(const std::string& kind) { return kind == "edit" || kind == "pas
 bool IsButtonKind(const std::string& kind) {
     return kind == "button" || kind == "check" || kind == "radio" || kind == "hyperlink" || kind == "combo";
 }
+// The controls the Tab key stops at.
+bool IsTabStopKind(const std::string& kind) { return IsButtonKind(kind) || IsEditKind(kind) || kind == "tkl.tree"; }
+bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
 
 int Scale(int v, int dpi) { return dpi == 96 ? v : MulDiv(v, dpi, 96); }
 
@@ -58,6 +61,12 @@ struct TklWinAccess {
         HANDLE hitItem = nullptr;
         POINT hitPoint{};
         bool hasHit = false;
+        bool dialog = false;    // made by CreateDlg: the dialog manager's keys end here
+        int selStart = 0;       // an edit's selection: anchor and caret
+        int selEnd = 0;
+        int maxLen = 0;         // an edit's limit for typed text (0: none)
+        int buddy = 0;          // a combo button's edit
+        bool dropped = false;   // a combo button's list is open
         ~CTklWinImpl() override { WipeText(secret); }
     };
     static CTklWinImpl* Impl(CTklWin* w) { return static_cast<CTklWinImpl*>(w); }
@@ -117,6 +126,7 @@ struct TklWinAccess {
     static HFONT& Font(CTklWin* w) { return w->m_font; }
     static const LOGFONTW& LogFont(CTklWin* w) { return w->m_logFont; }
     static bool HasBk(CTklWin* w) { return w->m_hasBkColor; }
+    static bool IsDialog(CTklWin* w) { return w && Impl(w)->dialog; }
     static COLORREF LinkColor(CTklWin* w) { return w->m_linkColor; }
 
     static void Attach(CTklWin* w, CChain* chain) {
@@ -183,6 +193,44 @@ LRESULT CALLBACK TklWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Dispatch(win, msg, wParam, lParam);
 }
 
+namespace {
+
+// The dialog that a library window belongs to: the nearest window made by CreateDlg among it and its parents.
+CTklWin* NearestDialog(CTklWin* win) {
+    for (HWND h = win ? win->GetHWND() : nullptr; h; h = GetAncestor(h, GA_PARENT)) {
+        CTklWin* w = CTklWin::FromHWND(h);
+        if (TklWinAccess::IsDialog(w)) return w;
+    }
+    return nullptr;
+}
+
+// The library's dialog manager, offered every message by the loop. Tab, Enter and Esc pressed in a control of a
+// dialog: unless the control asks for the key (WM_GETDLGCODE), the key-down goes to the dialog's chain, and the
+// character to the control when it takes characters, else to the dialog. What the dialog's chain leaves, the
+// library does: Tab moves the focus, Enter is the default command, Esc is IDCANCEL.
+BOOL DialogKeyFilter(MSG* m) {
+    if ((m->message != WM_KEYDOWN && m->message != WM_CHAR) || !IsDialogKey(m->wParam)) return FALSE;
+    CTklWin* target = CTklWin::FromHWND(m->hwnd);
+    if (!target || TklWinAccess::IsDialog(target)) return FALSE;
+    CTklWin* dlg = NearestDialog(target);
+    if (!dlg) return FALSE;
+    const HWND dialog = dlg->GetHWND();
+    const LRESULT code = ::SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m));
+    MSG to = *m;
+    to.hwnd = dialog;
+    if (m->message == WM_KEYDOWN) {
+        if ((code & DLGC_WANTALLKEYS) || (m->wParam == VK_TAB && (code & DLGC_WANTTAB))) return FALSE;
+        DispatchMessageW(&to);
+        TranslateMessage(m);
+        return TRUE;
+    }
+    if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) return FALSE;
+    DispatchMessageW(&to);
+    return TRUE;
+}
+
+}  // namespace
+
 namespace detail {
 
 CTklWin* CurrentWindow() { return t_frames.empty() ? nullptr : t_frames.back().win; }
@@ -193,6 +241,7 @@ bool EnsureClass() {
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = TklWndProc;
         wc.lpszClassName = kClassName;
+        W32AddMessageFilter(DialogKeyFilter);
         return RegisterClassExW(&wc) != 0;
     }();
     return registered;
@@ -216,10 +265,16 @@ CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool
     if (e.visible && (child && !dialog)) style |= WS_VISIBLE;
     if (dialog && (e.style & WS_VISIBLE) == 0) style &= ~static_cast<DWORD>(WS_VISIBLE);
     if (!e.enabled) style |= WS_DISABLED;
+    if (child && IsTabStopKind(e.kind)) style |= WS_TABSTOP;
+    // Containers take part in their dialog's tab order.
+    const DWORD exStyle = e.children.empty() ? 0 : WS_EX_CONTROLPARENT;
+    TklWinAccess::Impl(win)->dialog = dialog;
+    TklWinAccess::Impl(win)->maxLen = e.maxLen;
+    TklWinAccess::Impl(win)->buddy = e.buddy;
     const int d = dpi ? dpi : 96;
     const RECT& r = e.rect;
     t_pending.push_back(Pending{win, hwndOut});
-    HWND hwnd = CreateWindowExW(0, kClassName, text.c_str(),
+    HWND hwnd = CreateWindowExW(exStyle, kClassName, text.c_str(),
                                 style, Scale(r.left, d), Scale(r.top, d), Scale(r.right - r.left, d),
                                 Scale(r.bottom - r.top, d), parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(e.ctrlId)),
                                 module, win);
@@ -242,7 +297,11 @@ CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool
     for (const Element& childElement : e.children) {
         CreateFromElement(childElement, module, hwnd, true, nullptr, nullptr, {}, 0, false);
     }
-    if (dialog && IsWindow(hwnd)) SendMessageW(hwnd, WM_INITDIALOG, 0, initParam);
+    if (dialog && IsWindow(hwnd)) {
+        BeginDialogInit(hwnd);
+        SendMessageW(hwnd, WM_INITDIALOG, 0, initParam);
+        EndDialogInit(hwnd);
+    }
     return IsWindow(hwnd) ? win : nullptr;
 }
 
@@ -473,6 +532,105 @@ void Notify(CTklWin* win, WORD code) {
     }
 }
 
+// Enter in a dialog: the focused push button's command, else the default button's, else IDOK.
+void DefaultCommand(CTklWin* dlg) {
+    CTklWin* button = CTklWin::FromHWND(::GetFocus());
+    if (button && (button->GetKind() != "button" || NearestDialog(button) != dlg)) button = nullptr;
+    if (!button) {
+        std::vector<CTklWin*> pending = dlg->GetChildren();
+        while (!pending.empty() && !button) {
+            CTklWin* w = pending.front();
+            pending.erase(pending.begin());
+            if (TklWinAccess::IsDialog(w)) continue;
+            if (w->GetKind() == "button" && (::GetWindowLongPtrW(w->GetHWND(), GWL_STYLE) & BS_DEFPUSHBUTTON) &&
+                w->IsWindowEnabled())
+                button = w;
+            for (CTklWin* c : w->GetChildren()) pending.push_back(c);
+        }
+    }
+    const int id = button ? button->GetCtrlID() : IDOK;
+    if (!button) button = dlg->GetDlgItem(IDOK);
+    ::SendMessageW(dlg->GetHWND(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button ? button->GetHWND() : nullptr));
+}
+
+// Tab and Enter, Esc that nobody in the dialog's chain took.
+LRESULT DialogKey(CTklWin* dlg, UINT msg, WPARAM key) {
+    const HWND hwnd = dlg->GetHWND();
+    if (msg == WM_KEYDOWN && key == VK_TAB) {
+        HWND next = GetNextDlgTabItem(hwnd, ::GetFocus(), GetKeyState(VK_SHIFT) < 0);
+        if (next) {
+            ::SetFocus(next);
+            // An edit reached with the keyboard has its whole text selected.
+            if (::SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageW(next, EM_SETSEL, 0, -1);
+        }
+    } else if (msg == WM_CHAR && key == VK_RETURN) {
+        DefaultCommand(dlg);
+    } else if (msg == WM_CHAR && key == VK_ESCAPE) {
+        CTklWin* cancel = dlg->GetDlgItem(IDCANCEL);
+        ::SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(cancel ? cancel->GetHWND() : nullptr));
+    }
+    return 0;
+}
+
+// An edit's text as it is kept (the password edit's out of the window text).
+std::u16string EditText(CTklWin* win) {
+    return win->GetKind() == "password" ? TklWinAccess::Impl(win)->secret : win->GetText();
+}
+
+int Clamp(INT_PTR v, int len) { return v < 0 || v > len ? len : static_cast<int>(v); }
+
+// A character typed into an edit: it replaces the selection; a backspace takes the selection or the character
+// before the caret. Typing stops at the text limit.
+void TypeIntoEdit(CTklWin* win, char16_t c) {
+    Impl* impl = TklWinAccess::Impl(win);
+    const bool password = win->GetKind() == "password";
+    std::u16string text = password ? std::u16string() : win->GetText();
+    const int len = static_cast<int>(password ? impl->secret.size() : text.size());
+    int a = Clamp(std::min(impl->selStart, impl->selEnd), len);
+    const int b = Clamp(std::max(impl->selStart, impl->selEnd), len);
+    if (c == u'\b') {
+        if (a == b && a == 0) return;
+        if (a == b) --a;
+    } else if (impl->maxLen > 0 && len - (b - a) + 1 > impl->maxLen) {
+        Notify(win, EN_MAXTEXT);
+        return;
+    }
+    if (password) {
+        std::u16string& secret = impl->secret;
+        // Remove [a, b) in place and wipe what falls off the end.
+        const int gone = b - a;
+        for (int i = a; i + gone < len; ++i) secret[static_cast<size_t>(i)] = secret[static_cast<size_t>(i + gone)];
+        for (int k = 0; k < gone; ++k) {
+            secret.back() = 0;
+            secret.pop_back();
+        }
+        if (c != u'\b') secret.insert(secret.begin() + a, c);
+    } else {
+        text.erase(static_cast<size_t>(a), static_cast<size_t>(b - a));
+        if (c != u'\b') text.insert(text.begin() + a, c);
+        DefWindowProcW(win->GetHWND(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    impl->selStart = impl->selEnd = c == u'\b' ? a : a + 1;
+    InvalidateRect(win->GetHWND(), nullptr, TRUE);
+    Notify(win, EN_CHANGE);
+}
+
+void CloseDropList(CTklWin* win) {
+    Impl* impl = TklWinAccess::Impl(win);
+    if (!impl->dropped) return;
+    impl->dropped = false;
+    Notify(win, CBN_CLOSEUP);
+}
+
+void OpenDropList(CTklWin* win) {
+    Impl* impl = TklWinAccess::Impl(win);
+    if (impl->dropped) return;
+    Notify(win, CBN_DROPDOWN);  // before the list shows, so that the owner can fill or select in it
+    if (::IsWindow(win->GetHWND())) impl->dropped = true;
+}
+
 void Paint(CTklWin* win, HDC hdc) {
     RECT rc{};
     ::GetClientRect(win->GetHWND(), &rc);
@@ -534,9 +692,10 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     switch (msg) {
         case WM_PAINT: {
+            // The window's chain draws in WM_PRINTCLIENT: it gets the paint DC, and what it leaves the library paints.
             PAINTSTRUCT ps{};
             HDC hdc = BeginPaint(hwnd, &ps);
-            if (hdc) Paint(win, hdc);
+            if (hdc) ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT);
             EndPaint(hwnd, &ps);
             return 0;
         }
@@ -546,43 +705,42 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(win->GetFont());
         case WM_SETTEXT: {
+            Impl* impl = TklWinAccess::Impl(win);
             if (kind == "password") {
-                Impl* impl = TklWinAccess::Impl(win);
                 WipeText(impl->secret);
                 if (lParam) impl->secret = reinterpret_cast<LPCWSTR>(lParam);
+                impl->selStart = impl->selEnd = static_cast<int>(impl->secret.size());
                 Notify(win, EN_CHANGE);
                 return TRUE;
             }
             LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
+            // The caret goes to the end of a text that is set.
+            impl->selStart = impl->selEnd = static_cast<int>(win->GetText().size());
             InvalidateRect(hwnd, nullptr, TRUE);
             if (IsEditKind(kind)) Notify(win, EN_CHANGE);
             return r;
         }
+        case WM_GETDLGCODE:
+            if (IsEditKind(kind)) return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+            if (kind == "button")
+                return DLGC_BUTTON | ((::GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_DEFPUSHBUTTON) ? DLGC_DEFPUSHBUTTON
+                                                                                            : DLGC_UNDEFPUSHBUTTON);
+            if (kind == "radio") return DLGC_BUTTON | DLGC_RADIOBUTTON;
+            if (IsButtonKind(kind)) return DLGC_BUTTON;
+            if (kind == "static") return DLGC_STATIC;
+            break;
+        case WM_KEYDOWN:
+            if (TklWinAccess::IsDialog(win) && wParam == VK_TAB) return DialogKey(win, msg, wParam);
+            break;
         case WM_CHAR: {
-            if (!IsEditKind(kind) || win->IsReadOnly()) break;
-            const char16_t c = static_cast<char16_t>(wParam);
-            if (c == u'\t' || c == u'\r' || c == 27) return 0;
-            if (kind == "password") {
-                Impl* impl = TklWinAccess::Impl(win);
-                if (c == u'\b') {
-                    if (!impl->secret.empty()) {
-                        impl->secret.back() = 0;
-                        impl->secret.pop_back();
-                    }
-                } else {
-                    impl->secret.push_back(c);
-                }
-                Notify(win, EN_CHANGE);
+            if (IsDialogKey(wParam)) {
+                // Tab, Enter and Esc are the dialog's: a control passes them on rather than swallow them.
+                if (TklWinAccess::IsDialog(win)) return DialogKey(win, msg, wParam);
+                if (CTklWin* dlg = NearestDialog(win)) return ::SendMessageW(dlg->GetHWND(), msg, wParam, lParam);
                 return 0;
             }
-            std::u16string text = win->GetText();
-            if (c == u'\b') {
-                if (!text.empty()) text.pop_back();
-            } else {
-                text.push_back(c);
-            }
-            DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-            Notify(win, EN_CHANGE);
+            if (!IsEditKind(kind) || win->IsReadOnly()) break;
+            TypeIntoEdit(win, static_cast<char16_t>(wParam));
             return 0;
         }
         case TKLM_GETSECURETEXT: {
@@ -624,8 +782,39 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_SETREADONLY:
             TklWinAccess::ReadOnly(win) = wParam != 0;
             return TRUE;
-        case EM_SETSEL:
+        case EM_SETSEL: {
+            if (!IsEditKind(kind)) break;
+            Impl* impl = TklWinAccess::Impl(win);
+            const int len = static_cast<int>(EditText(win).size());
+            const INT_PTR start = static_cast<int>(wParam), end = static_cast<int>(lParam);
+            if (start == -1) {
+                impl->selStart = impl->selEnd;  // no selection; the caret stays
+            } else {
+                impl->selStart = Clamp(start, len);
+                impl->selEnd = Clamp(end, len);
+            }
             return 0;
+        }
+        case EM_GETSEL: {
+            if (!IsEditKind(kind)) break;
+            Impl* impl = TklWinAccess::Impl(win);
+            const DWORD a = static_cast<DWORD>(std::min(impl->selStart, impl->selEnd));
+            const DWORD b = static_cast<DWORD>(std::max(impl->selStart, impl->selEnd));
+            if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+            if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+            return a > 0xFFFF || b > 0xFFFF ? -1 : MAKELRESULT(a, b);
+        }
+        case EM_LIMITTEXT:
+            if (!IsEditKind(kind)) break;
+            TklWinAccess::Impl(win)->maxLen = static_cast<int>(wParam);
+            return 0;
+        case CB_SHOWDROPDOWN:
+            if (kind != "combo") break;
+            if (wParam) OpenDropList(win);
+            else CloseDropList(win);
+            return TRUE;
+        case CB_GETDROPPEDSTATE:
+            return kind == "combo" && TklWinAccess::Impl(win)->dropped ? TRUE : FALSE;
         case CB_ADDSTRING:
             if (!lParam) return -1;
             TklWinAccess::Items(win).emplace_back(reinterpret_cast<LPCWSTR>(lParam));
@@ -680,7 +869,9 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
                     TklWinAccess::Check(win) = 1;
                 }
                 if (kind == "combo") {
-                    Notify(win, CBN_DROPDOWN);
+                    // A click opens the drop-down list, or closes it when it is open.
+                    if (TklWinAccess::Impl(win)->dropped) CloseDropList(win);
+                    else OpenDropList(win);
                     return 0;
                 }
                 Notify(win, BN_CLICKED);
@@ -700,6 +891,24 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+bool CTklWin::IsDroppedDown() const { return m_kind == "combo" && TklWinAccess::Impl(const_cast<CTklWin*>(this))->dropped; }
+
+bool CTklWin::PickItem(int index) {
+    if (!IsDroppedDown() || index < 0 || index >= static_cast<int>(m_items.size())) return false;
+    const HWND h = m_hwnd;
+    m_curSel = index;
+    Notify(this, CBN_SELCHANGE);
+    if (!::IsWindow(h)) return true;
+    // The picked entry's text goes to the combo button's edit.
+    if (int buddy = TklWinAccess::Impl(this)->buddy) {
+        CTklWin* dlg = NearestDialog(this);
+        CTklWin* scope = dlg ? dlg : GetParent();
+        if (CTklWin* edit = scope ? scope->GetDlgItem(buddy) : nullptr) edit->SetWindowTextW(m_items[static_cast<size_t>(index)].c_str());
+    }
+    if (::IsWindow(h)) CloseDropList(this);
+    return true;
 }
 
 }  // namespace QZ

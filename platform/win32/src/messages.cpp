@@ -139,6 +139,9 @@ bool RunIncoming(std::unique_lock<std::mutex>& lk, Queue& q) {
 
 enum class Next { None, Message, Quit };
 
+// Where input is posted: the focus window as the loop takes the message.
+const HWND kInputTarget = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-7));
+
 // Waits once for something to arrive, or for the thread's next timer to fall due.
 void WaitOnce(std::unique_lock<std::mutex>& lk, Queue& q) {
     ULONGLONG now = Ticks();
@@ -170,7 +173,14 @@ Next GetNext(std::unique_lock<std::mutex>& lk, MSG* out, HWND filter, UINT min, 
             m = *it;
             // A posted WM_QUIT stays for the loop that owns it, as the quit flag does.
             if (keepQuit && m.message == WM_QUIT) return Next::Quit;
-            if (remove) q.posted.erase(it);
+            // Input goes to the window that has the focus when the thread takes it.
+            if (m.hwnd == kInputTarget) m.hwnd = q.focus ? q.focus : q.active;
+            if (remove) {
+                q.posted.erase(it);
+                // The key state follows the keys as the thread takes them.
+                if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) wm.keys[static_cast<int>(m.wParam)] = true;
+                if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) wm.keys[static_cast<int>(m.wParam)] = false;
+            }
             found = true;
             break;
         }
@@ -415,6 +425,32 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     return FALSE;
 }
 
+namespace {
+std::vector<W32MESSAGEFILTER>& Filters() {
+    static auto* filters = new std::vector<W32MESSAGEFILTER>;
+    return *filters;
+}
+
+void TranslateAndDispatch(MSG& m) {
+    std::vector<W32MESSAGEFILTER> filters;
+    {
+        std::lock_guard g(Wm().lock);
+        filters = Filters();
+    }
+    for (W32MESSAGEFILTER f : filters) {
+        if (f(&m)) return;
+    }
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+}
+}  // namespace
+
+void W32AddMessageFilter(W32MESSAGEFILTER filter) {
+    std::lock_guard g(Wm().lock);
+    auto& filters = Filters();
+    if (filter && std::find(filters.begin(), filters.end(), filter) == filters.end()) filters.push_back(filter);
+}
+
 int W32PumpUntilIdle() {
     int count = 0;
     // A window that never validates would get WM_PAINT for ever, as on Windows; a driver must still return.
@@ -425,8 +461,7 @@ int W32PumpUntilIdle() {
             std::unique_lock lk(wm.lock);
             if (GetNext(lk, &m, nullptr, 0, 0, true, false, true) != Next::Message) break;
         }
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
+        TranslateAndDispatch(m);
         ++count;
     }
     return count;
@@ -455,6 +490,8 @@ BOOL W32RunModalLoop(HWND hwnd, const bool& done) {
                 break;
             }
             if (n == Next::None) {
+                // A message sent from another thread may have ended the loop while GetNext ran it.
+                if (done) break;
                 if (!wm.modalScripts.empty()) {
                     script = std::move(wm.modalScripts.front());
                     wm.modalScripts.pop_front();
@@ -468,8 +505,7 @@ BOOL W32RunModalLoop(HWND hwnd, const bool& done) {
             script();
             continue;
         }
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
+        TranslateAndDispatch(m);
     }
     std::lock_guard g(wm.lock);
     --MyQueue_L().modalDepth;
@@ -488,6 +524,26 @@ void W32ScriptModalIdle(std::function<void()> action) {
 namespace win32 {
 
 int PumpUntilIdle() { return W32PumpUntilIdle(); }
+
+bool PressKey(int virtualKey) {
+    WindowManager& wm = Wm();
+    std::lock_guard g(wm.lock);
+    Queue& q = MyQueue_L();
+    HWND target = q.focus ? q.focus : q.active;
+    if (!target || !FindWindow_L(target)) return false;
+    target = kInputTarget;
+    auto held = [&](int vk) {
+        auto it = wm.keys.find(vk);
+        return it != wm.keys.end() && it->second;
+    };
+    const bool alt = held(VK_MENU) || held(VK_LMENU) || held(VK_RMENU);
+    const bool sys = alt || virtualKey == VK_F10;
+    const LPARAM context = alt ? (1 << 29) : 0;
+    Post_L(&q, target, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1 | context);
+    Post_L(&q, target, sys ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(virtualKey),
+           static_cast<LPARAM>(1 | context | 0xC0000000u));
+    return true;
+}
 
 int ModalLoopDepth() {
     WindowManager& wm = Wm();

@@ -1,5 +1,6 @@
 // Window classes, creation and destruction in Windows' order, relations, window longs and text.
 #include <algorithm>
+#include <functional>
 
 #include "window_internal.h"
 
@@ -308,7 +309,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         w->exStyle = exStyle;
         w->instance = instance;
         w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
-        w->needSize = !child;
+        w->needSize = overlapped;  // overlapped windows get their first WM_SIZE/WM_MOVE when shown
         ++cls->windows;
         wm.windows[hwnd] = w;
         if (child) FindWindow_L(parent)->children.push_back(hwnd);  // below its older siblings
@@ -346,7 +347,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
     if (!IsWindow(hwnd)) return nullptr;
-    if (child) {
+    if (child || (style & WS_POPUP)) {
         RECT r;
         {
             std::lock_guard g(wm.lock);
@@ -354,7 +355,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
         SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
         SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
-        SendParentNotify(hwnd, WM_CREATE);
+        if (child) SendParentNotify(hwnd, WM_CREATE);
     }
     if (!IsWindow(hwnd)) return nullptr;
     if (visible) ShowWindow(hwnd, (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
@@ -412,13 +413,26 @@ BOOL DestroyWindow(HWND hwnd) {
         if (w) owner = w->owner;
     }
     if (wasActive) {
-        bool ownerUsable = false;
+        HWND next = nullptr;
         {
             std::lock_guard g(wm.lock);
-            Window* o = FindWindow_L(owner);
-            ownerUsable = o && o->life == Life::Alive && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED);
+            auto usable = [&](Window* o) {
+                return o && o->hwnd != hwnd && o->life == Life::Alive && (o->style & WS_VISIBLE) &&
+                       !(o->style & WS_DISABLED) && o->thread == GetCurrentThreadId();
+            };
+            if (usable(FindWindow_L(owner))) {
+                next = owner;
+            } else if (!owner) {
+                // Without an owner the next visible top-level window in z-order becomes active.
+                for (HWND h : wm.topLevels) {
+                    if (usable(FindWindow_L(h))) {
+                        next = h;
+                        break;
+                    }
+                }
+            }
         }
-        ActivateWindow(ownerUsable ? owner : nullptr);
+        ActivateWindow(next);
     }
     {
         // Whatever focus is left inside goes without messages, as the window is going.
@@ -543,6 +557,30 @@ HWND GetDlgItem(HWND dialog, int id) {
     return nullptr;
 }
 
+HWND GetNextDlgTabItem(HWND dialog, HWND ctl, BOOL previous) {
+    WindowManager& wm = Wm();
+    std::lock_guard g(wm.lock);
+    Window* d = FindWindowOrFail_L(dialog);
+    if (!d) return nullptr;
+    std::vector<HWND> order;
+    auto usable = [](Window* w) { return (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED); };
+    std::function<void(Window*)> walk = [&](Window* parent) {
+        for (HWND c : parent->children) {
+            Window* w = FindWindow_L(c);
+            if (!w || !usable(w)) continue;
+            if (w->exStyle & WS_EX_CONTROLPARENT) walk(w);
+            else if (w->style & WS_TABSTOP) order.push_back(c);
+        }
+    };
+    walk(d);
+    if (order.empty()) return nullptr;
+    auto it = ctl ? std::find(order.begin(), order.end(), ctl) : order.end();
+    if (it == order.end()) return previous ? order.back() : order.front();
+    size_t i = static_cast<size_t>(it - order.begin());
+    size_t n = order.size();
+    return order[previous ? (i + n - 1) % n : (i + 1) % n];
+}
+
 int GetDlgCtrlID(HWND hwnd) {
     WindowManager& wm = Wm();
     std::lock_guard g(wm.lock);
@@ -627,23 +665,18 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 int GetWindowTextW(HWND hwnd, LPWSTR out, int size) {
     if (!out || size <= 0) return 0;
     out[0] = 0;
-    DWORD thread;
-    {
-        std::lock_guard g(Wm().lock);
-        Window* w = FindWindowOrFail_L(hwnd);
-        if (!w) return 0;
-        thread = w->thread;
-        if (thread != GetCurrentThreadId()) return static_cast<int>(CopyTruncated(w->text, out, size));
+    // One process: another thread's window is asked too (the send waits for its thread), as on Windows.
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
     }
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(out)));
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
-    {
-        std::lock_guard g(Wm().lock);
-        Window* w = FindWindowOrFail_L(hwnd);
-        if (!w) return 0;
-        if (w->thread != GetCurrentThreadId()) return static_cast<int>(w->text.size());
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
     }
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }

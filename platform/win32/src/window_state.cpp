@@ -40,6 +40,7 @@ bool IsVisible_L(Window* w) {
 
 void InvalidateTree_L(Window* w) {
     w->hasUpdate = true;
+    w->erase = true;
     w->update = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     for (HWND c : w->children) {
         if (Window* cw = FindWindow_L(c)) InvalidateTree_L(cw);
@@ -166,10 +167,12 @@ void SetPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT fl
         activate = !(out & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && !w->messageOnly && (w->style & WS_VISIBLE) &&
                    w->thread == GetCurrentThreadId();
     }
+    // Activation (and with it the focus) comes between WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED.
+    if (activate) ActivateWindow(hwnd);
+    if (!IsWindow(hwnd)) return;
     if ((wp.flags & (kNoPosChange | SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW | kStateChanged)) !=
         kNoPosChange)
         SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
-    if (activate) ActivateWindow(hwnd);
 }
 
 }  // namespace w32core
@@ -209,9 +212,17 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
         case WM_ERASEBKGND: {
-            std::lock_guard g(wm.lock);
-            Window* w = FindWindow_L(hwnd);
-            return w && w->cls && w->cls->background ? 1 : 0;
+            // The class brush fills what is to be painted; without one the background stays as it was.
+            HBRUSH brush = nullptr;
+            {
+                std::lock_guard g(wm.lock);
+                Window* w = FindWindow_L(hwnd);
+                brush = w && w->cls ? w->cls->background : nullptr;
+            }
+            if (!brush) return 0;
+            RECT box{};
+            if (GetClipBox(reinterpret_cast<HDC>(wParam), &box) != ERROR) FillRect(reinterpret_cast<HDC>(wParam), &box, brush);
+            return 1;
         }
         case WM_WINDOWPOSCHANGED: {
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
@@ -229,6 +240,24 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
             return 0;
         case WM_NCACTIVATE: return TRUE;
+        case WM_RBUTTONUP: {
+            // The context menu of the window under the pointer, at the screen point.
+            POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(hwnd, &pt);
+            SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
+            return 0;
+        }
+        case WM_SYSKEYDOWN:
+            // Shift+F10: the context menu from the keyboard, without a point.
+            if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+                SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), static_cast<LPARAM>(-1));
+            return 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            // The menu key gives the context menu when it is released.
+            if (wParam == VK_APPS)
+                SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), static_cast<LPARAM>(-1));
+            return 0;
         case WM_NCHITTEST: return HTCLIENT;
         case WM_MOUSEACTIVATE:
         case WM_SETCURSOR:
@@ -428,9 +457,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
             swp |= SWP_SHOWWINDOW;
             break;
         case SW_SHOWNA:
+            if (wasVisible) return TRUE;  // nothing to do: no message, no activation
             swp |= SWP_SHOWWINDOW | SWP_NOACTIVATE;
             break;
         case SW_SHOW:
+            if (wasVisible) return TRUE;
             swp |= SWP_SHOWWINDOW;
             break;
         case SW_SHOWNOACTIVATE:
@@ -549,7 +580,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
             focus = MyQueue_L().focus;
             if (Wm().capture == hwnd) Wm().capture = nullptr;
         }
-        if (focus && (focus == hwnd || IsChild(hwnd, focus))) SetFocus(nullptr);  // a disabled window has no focus
+        if (focus && focus == hwnd) SetFocus(nullptr);  // a disabled window has no focus; its children keep theirs
         SendMessageW(hwnd, WM_ENABLE, FALSE, 0);
     }
     return wasDisabled ? TRUE : FALSE;
@@ -691,7 +722,7 @@ HWND GetCapture() {
 }
 
 // Painting. The update region is kept as its bounding rectangle.
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     std::lock_guard g(Wm().lock);
     std::vector<Window*> targets;
     if (!hwnd) {
@@ -720,6 +751,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
             w->update = r;
             w->hasUpdate = true;
         }
+        // Erasing, once asked for, stays asked for until the region is painted.
+        if (erase) w->erase = true;
         if (Queue* q = QueueOf_L(w->thread)) q->cv.notify_all();
     }
     return TRUE;
@@ -734,6 +767,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
                   rect->bottom >= w->update.bottom)) {
         w->hasUpdate = false;
         w->update = RECT{};
+        w->erase = false;
     }
     return TRUE;
 }
@@ -953,3 +987,21 @@ void ReleaseAllKeys() {
 }
 
 }  // namespace win32
+
+namespace w32core {
+
+bool TakeUpdate(HWND hwnd, RECT* update, bool* erase) {
+    std::lock_guard g(Wm().lock);
+    Window* w = FindWindow_L(hwnd);
+    *erase = false;
+    *update = RECT{};
+    if (!w || !w->hasUpdate) return false;
+    *update = w->update;
+    *erase = w->erase;
+    w->hasUpdate = false;
+    w->update = RECT{};
+    w->erase = false;
+    return true;
+}
+
+}  // namespace w32core

@@ -97,6 +97,12 @@ public:
     // hyperlink (WM_COMMAND BN_CLICKED to the parent), typing into an edit (text then EN_CHANGE).
     void Click();
     void TypeText(const std::u16string& text);
+    // A combo button's drop-down list: open after a click (CBN_DROPDOWN first) until an entry is picked, the
+    // button is clicked again or CB_SHOWDROPDOWN closes it (CBN_CLOSEUP). Picking selects the entry, sends
+    // CBN_SELCHANGE, puts its text into the button's edit (layout "buddy", with EN_CHANGE) and closes the list;
+    // false when the list is not open or has no such entry.
+    bool IsDroppedDown() const;
+    bool PickItem(int index);
 
 protected:
     CTklWin() = default;

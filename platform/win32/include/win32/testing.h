@@ -61,6 +61,11 @@ W32_API void SetWindowDpi(HWND hwnd, UINT dpi, bool notify = true);
 // Key state answered by GetKeyState/GetAsyncKeyState.
 W32_API void SetKeyState(int virtualKey, bool down);
 W32_API void ReleaseAllKeys();
+// The user presses and releases a key: WM_KEYDOWN and WM_KEYUP (WM_SYSKEYDOWN/UP for F10 and while Alt is held)
+// posted to the calling thread's focus window, or its active window when none has the focus. The key reads as
+// held (GetKeyState) from the moment the loop takes the key-down until it takes the key-up, as on Windows.
+// False when no window would get the key.
+W32_API bool PressKey(int virtualKey);
 
 // What the stand-in recorded.
 W32_API std::vector<std::pair<UINT, DWORD>> MessageFilterCalls();
@@ -82,6 +87,14 @@ W32_API int CurrentCursorId();
 W32_API void SetShellFolderRoot(const std::string& path);
 W32_API std::string ShellFolderRoot();
 W32_API std::string MapPath(const std::u16string& windowsPath);
+
+// Every library load asked for, in order: the function, the name as given and the flags.
+struct LoadLibraryCall {
+    std::string function;  // "LoadLibraryW", "LoadLibraryA", "LoadLibraryExW"
+    std::u16string name;
+    DWORD flags = 0;
+};
+W32_API std::vector<LoadLibraryCall> LoadLibraryCalls();
 
 // Modal loops currently running on the calling thread.
 W32_API int ModalLoopDepth();

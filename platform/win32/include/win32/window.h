@@ -182,6 +182,7 @@ typedef struct tagMINMAXINFO {
 #define WM_INITMENU 0x0116
 #define WM_INITMENUPOPUP 0x0117
 #define WM_MENUSELECT 0x011F
+#define WM_MENUCOMMAND 0x0126
 #define WM_MENUCHAR 0x0120
 #define WM_ENTERIDLE 0x0121
 #define WM_UNINITMENUPOPUP 0x0125
@@ -217,6 +218,12 @@ typedef struct tagMINMAXINFO {
 #define WM_DPICHANGED_AFTERPARENT 0x02E3
 #define WM_PRINT 0x0317
 #define WM_PRINTCLIENT 0x0318
+// WM_PRINT and WM_PRINTCLIENT drawing options (lParam).
+#define PRF_CHECKVISIBLE 0x00000001
+#define PRF_NONCLIENT 0x00000002
+#define PRF_CLIENT 0x00000004
+#define PRF_ERASEBKGND 0x00000008
+#define PRF_CHILDREN 0x00000010
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -465,6 +472,15 @@ typedef struct tagMINMAXINFO {
 #define MF_POPUP 0x00000010L
 #define MF_OWNERDRAW 0x00000100L
 #define MF_SEPARATOR 0x00000800L
+#define MFT_OWNERDRAW MF_OWNERDRAW
+#define ODT_MENU 1
+#define ODA_DRAWENTIRE 0x0001
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define TPM_RETURNCMD 0x0100L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RIGHTBUTTON 0x0002L
 #define SC_SIZE 0xF000
 #define SC_MOVE 0xF010
 #define SC_MINIMIZE 0xF020
@@ -477,6 +493,8 @@ typedef struct tagMINMAXINFO {
 #define MSGFLT_REMOVE 2
 
 // Buttons.
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
 #define BM_GETSTATE 0x00F2
@@ -499,6 +517,7 @@ typedef struct tagMINMAXINFO {
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
+#define EN_MAXTEXT 0x0501
 #define EN_UPDATE 0x0400
 
 // Combo boxes.
@@ -520,6 +539,7 @@ typedef struct tagMINMAXINFO {
 #define CB_SHOWDROPDOWN 0x014F
 #define CB_GETITEMDATA 0x0150
 #define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDSTATE 0x0157
 #define CBN_SELCHANGE 1
 #define CBN_DBLCLK 2
 #define CBN_SETFOCUS 3
@@ -603,6 +623,9 @@ W32_API HWND GetAncestor(HWND hwnd, UINT flags);
 W32_API BOOL IsChild(HWND parent, HWND hwnd);
 W32_API HWND GetDlgItem(HWND dialog, int id);
 W32_API int GetDlgCtrlID(HWND hwnd);
+// The next (or previous) visible, enabled WS_TABSTOP control after ctl in the dialog's tab order (z-order, going
+// into WS_EX_CONTROLPARENT children), wrapping round; ctl null starts at the first (or last).
+W32_API HWND GetNextDlgTabItem(HWND dialog, HWND ctl, BOOL previous);
 W32_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 W32_API BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 W32_API DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
@@ -676,6 +699,11 @@ W32_API BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
 // Runs every posted message, due timer and paint of the calling thread until none is left (or a quit is
 // pending); returns the number of messages delivered.
 W32_API int W32PumpUntilIdle(void);
+
+// A filter the thread loops (W32PumpUntilIdle, W32RunModalLoop) offer each message before they translate and
+// dispatch it, as a host's loop calls its dialog manager; TRUE when the filter dealt with the message itself.
+typedef BOOL (*W32MESSAGEFILTER)(MSG*);
+W32_API void W32AddMessageFilter(W32MESSAGEFILTER filter);
 
 }  // extern "C"
 
