@@ -69,16 +69,19 @@ protected:
                 return &button;
         return nullptr;
     }
+    // The plug-in id of the Meet Now buttons, from the first one added; 0 before.
     LONG meetNowId() {
-        for (const auto& [key, button] : client.toolbar().buttons())
-            if (button.buttonName == kMeetNowButton)
-                return key.second;
+        for (const host::ToolbarCall& call : client.toolbar().calls())
+            if (call.operation == "AddButton" && call.text == kMeetNowButton)
+                return call.pluginId;
         return 0;
     }
+    // The Meet Now controller's toolbar calls of that kind (the screen-sharing controller's are left out).
     size_t toolbarCalls(const std::string& operation) {
+        const LONG id = meetNowId();
         size_t n = 0;
         for (const host::ToolbarCall& call : client.toolbar().calls())
-            n += call.operation == operation;
+            n += call.operation == operation && call.pluginId == id;
         return n;
     }
     bool press(LONG toolbarId) {
