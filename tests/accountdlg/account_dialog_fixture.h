@@ -32,6 +32,7 @@ protected:
     // Outside DPL mode unless asked: the presence server decides the mode.
     void signIn(bool dpl = false) {
         world().config().set(u"PresenceServerType", dpl ? u"Other" : u"Meravo");
+        world().signedInUser("ana@corp.example");
         signedIn();
         tab = client.query<IKelvoOptionsWindowTab>(IID_IKelvoOptionsWindowTab);
         ASSERT_TRUE(tab);
