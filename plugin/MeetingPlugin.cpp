@@ -480,7 +480,7 @@ HRESULT CMeetingPlugin::onWindowDestroyed(LONG) {
 
 HRESULT CMeetingPlugin::onConversationSelected(LONG, LONG, LONG, LONG) {
     PLUGIN_LOG(3, std::string("CMeetingPlugin::onConversationSelected()"));
-    CDesktopSharingController::GetInstance()->m_refreshChatMonitor = true;
+    CDesktopSharingController::GetInstance()->m_bConversationSelected = true;
     return S_OK;
 }
 
@@ -556,14 +556,14 @@ HRESULT CMeetingPlugin::onToolbarDestroyed(LONG toolbarId) {
 HRESULT CMeetingPlugin::onToolbarUpdated(LONG toolbarId, BSTR toolbarName, KelvoSelectionContextPtr contextA,
                                          KelvoSelectionContextPtr contextB, LONG) {
     CInstantMeetingController::GetInstance()->onToolbarUpdated(toolbarId, toolbarName, contextA, contextB);
-    CDesktopSharingController::GetInstance()->onToolbarUpdated(toolbarId, toolbarName, contextA, contextB);
+    CDesktopSharingController::GetInstance()->onToolbarUpdated(toolbarId, toolbarName, contextB);
     return S_OK;
 }
 
 HRESULT CMeetingPlugin::onToolbarCommandExecuted(LONG commandId, LONG, KelvoSelectionContextPtr context, GUID value,
                                                  LONG, LONG) {
     CInstantMeetingController::GetInstance()->onToolbarCommandExecuted(commandId, context, value);
-    CDesktopSharingController::GetInstance()->onToolbarCommandExecuted(commandId, context, value);
+    CDesktopSharingController::GetInstance()->onToolbarCommandExecuted(commandId, context);
     return S_OK;
 }
 

@@ -24,6 +24,7 @@ public:
     ~CMeetingServiceHolder();
 
     void SetServiceFactory(RQFSolvane::ServiceFactory* factory);
+    RQFSolvane::ServiceFactory* GetServiceFactory() const { return m_pServiceFactory; }
     std::shared_ptr<RQFSolvane::MeetingService> GetMeetingService();
     void Start();
     void Stop();
@@ -42,6 +43,8 @@ public:
     bool AcceptMeetingInvitation(const std::string& key);
     bool DeclineMeetingInvitation(const std::string& key);
     int GetMeetingLastError();
+    // The kept meeting-session service, null without one.
+    std::shared_ptr<RQFSolvane::MeetingSessionService> GetMeetingSessionService();
 
     void AddDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback);
     void RemoveDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback);

@@ -95,7 +95,20 @@ void DesktopShareStandIn::removeDSCallback(std::shared_ptr<RQFSolvane::DSCallbac
 
 bool DesktopShareStandIn::isDesktopShareEnabled(std::string participant) {
     m_world.calls().record("DesktopShareService", "isDesktopShareEnabled", {participant});
+    if (participant.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_shareable.find(participant);
+        if (it != m_shareable.end())
+            return it->second;
+    }
     return m_world.answers().getBool("DesktopShareService", "isDesktopShareEnabled", true);
+}
+
+void DesktopShareStandIn::shareableWith(const std::string& participant, bool shareable) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shareable[participant] = shareable;
 }
 
 bool DesktopShareStandIn::startDesktopShare(std::string participant) {

@@ -796,17 +796,23 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 // DPI.
+// A window that was given no DPI of its own has the system's: the primary monitor's.
 UINT GetDpiForWindow(HWND hwnd) {
+    const UINT system = GetDpiForSystem();
     std::lock_guard g(Wm().lock);
     Window* w = FindWindow_L(hwnd);
     if (!w) return 0;
     for (Window* x = w; x; x = (x->style & WS_CHILD) ? FindWindow_L(x->parent) : nullptr) {
         if (x->dpi) return x->dpi;
     }
-    return 96;
+    return system;
 }
 
-UINT GetDpiForSystem() { return 96; }
+UINT GetDpiForSystem() {
+    for (const win32::Monitor& m : win32::VirtualScreen())
+        if (m.primary) return static_cast<UINT>(m.dpi);
+    return 96;
+}
 
 // Keys and the mouse.
 SHORT GetKeyState(int virtualKey) {
@@ -952,11 +958,12 @@ void SetWindowDpi(HWND hwnd, UINT dpi, bool notify) {
     if (dpi == 0) return;
     RECT suggested{};
     UINT old;
+    const UINT system = GetDpiForSystem();
     {
         std::lock_guard g(Wm().lock);
         Window* w = FindWindow_L(hwnd);
         if (!w) return;
-        old = 96;
+        old = system;
         for (Window* x = w; x; x = (x->style & WS_CHILD) ? FindWindow_L(x->parent) : nullptr) {
             if (x->dpi) {
                 old = x->dpi;

@@ -84,7 +84,8 @@ public:
     explicit DesktopShareStandIn(World& world);
 
     // Answers: "isDesktopShareEnabled", "startDesktopShare", "acceptDSInvitation", "stopDesktopShare",
-    // "declineDSInvitation" (true unless set).
+    // "declineDSInvitation" (true unless set). isDesktopShareEnabled answers per participant where one is set, and
+    // false for no participant.
     void addDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback) override;
     void removeDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback) override;
     bool isDesktopShareEnabled(std::string participant) override;
@@ -96,10 +97,14 @@ public:
     bool declineDSInvitation(std::string invitationKey) override;
 
     CallbackRegistry<RQFSolvane::DSCallback>& dsCallbacks() { return m_callbacks; }
+    // Whether a share with that participant is possible, before the general answer.
+    void shareableWith(const std::string& participant, bool shareable);
 
 private:
     World& m_world;
     CallbackRegistry<RQFSolvane::DSCallback> m_callbacks;
+    std::mutex m_mutex;
+    std::map<std::string, bool> m_shareable;
 };
 
 class RQF_API MeetingAccountServiceStandIn : public RQFSolvane::MeetingAccountService {
