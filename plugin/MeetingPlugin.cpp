@@ -480,7 +480,7 @@ HRESULT CMeetingPlugin::onWindowDestroyed(LONG) {
 
 HRESULT CMeetingPlugin::onConversationSelected(LONG, LONG, LONG, LONG) {
     PLUGIN_LOG(3, std::string("CMeetingPlugin::onConversationSelected()"));
-    CDesktopSharingController::GetInstance()->m_refreshChatMonitor = true;
+    CDesktopSharingController::GetInstance()->m_bConversationSelected = true;
     return S_OK;
 }
 
@@ -556,14 +556,14 @@ HRESULT CMeetingPlugin::onToolbarDestroyed(LONG toolbarId) {
 HRESULT CMeetingPlugin::onToolbarUpdated(LONG toolbarId, BSTR toolbarName, KelvoSelectionContextPtr contextA,
                                          KelvoSelectionContextPtr contextB, LONG) {
     CInstantMeetingController::GetInstance()->onToolbarUpdated(toolbarId, toolbarName, contextA, contextB);
-    CDesktopSharingController::GetInstance()->onToolbarUpdated(toolbarId, toolbarName, contextA, contextB);
+    CDesktopSharingController::GetInstance()->onToolbarUpdated(toolbarId, toolbarName, contextB);
     return S_OK;
 }
 
 HRESULT CMeetingPlugin::onToolbarCommandExecuted(LONG commandId, LONG, KelvoSelectionContextPtr context, GUID value,
                                                  LONG, LONG) {
     CInstantMeetingController::GetInstance()->onToolbarCommandExecuted(commandId, context, value);
-    CDesktopSharingController::GetInstance()->onToolbarCommandExecuted(commandId, context, value);
+    CDesktopSharingController::GetInstance()->onToolbarCommandExecuted(commandId, context);
     return S_OK;
 }
 
@@ -649,12 +649,7 @@ void CMeetingPlugin::OnMenuClosed(LONG menuId, LONG) {
 // ---- options window: the meeting-account page first, then the calendar page ----
 
 namespace {
-CMeetingAccountTab* AccountTab() {
-    CMeetingAccountController* controller = CMeetingAccountController::GetInstance();
-    if (!controller->m_pMeetingAccountTab)
-        controller->m_pMeetingAccountTab = new CMeetingAccountTab(controller);
-    return controller->m_pMeetingAccountTab;
-}
+CMeetingAccountTab* AccountTab() { return CMeetingAccountController::GetInstance()->GetAccountTab(); }
 
 CCalendarOptionTab* CalendarTab() { return CCalendarIntegrationController::GetInstance()->GetOptionTab(); }
 }  // namespace
@@ -695,7 +690,7 @@ HRESULT CMeetingPlugin::onApply() {
 
 HRESULT CMeetingPlugin::onCancel() {
     CMeetingAccountTab* account = AccountTab();
-    account->m_bChanged = false;
+    account->m_bDirty = false;
     account->DestroyTab();
     CCalendarOptionTab* calendar = CalendarTab();
     calendar->DropPendingType();

@@ -24,6 +24,7 @@ public:
     ~CMeetingServiceHolder();
 
     void SetServiceFactory(RQFSolvane::ServiceFactory* factory);
+    RQFSolvane::ServiceFactory* GetServiceFactory() const { return m_pServiceFactory; }
     std::shared_ptr<RQFSolvane::MeetingService> GetMeetingService();
     void Start();
     void Stop();

@@ -57,6 +57,9 @@ void CMeetingAccountController::loggedIn() {
 }
 
 void CMeetingAccountController::loggedOut() {
+    // The dialog ends as Cancel would, before a later sign-in replaces its states.
+    if (CMeetingAccountDlg::s_pInstance)
+        CMeetingAccountDlg::s_pInstance->CloseDialog();
     if (m_hSSOWnd)
         ::SendMessageW(m_hSSOWnd, WM_QUIT, 0, 0);
     CMeetingAccountFeedbackRecord::GetInstance()->Clear();
@@ -86,6 +89,14 @@ CMeetingAccountTab* CMeetingAccountController::GetAccountTab() {
 
 bool CMeetingAccountController::IsMeetingAccountServiceAvailable() {
     return m_spMeetingAccountService && m_spMeetingAccountService->isAvailable();
+}
+
+int CMeetingAccountController::GetMeetingAccountCount() {
+    return m_spMeetingAccountService ? m_spMeetingAccountService->getMeetingAccountCount() : 0;
+}
+
+bool CMeetingAccountController::IsAccountReady() {
+    return m_spMeetingAccountService && m_spMeetingAccountService->isAccountReady();
 }
 
 std::shared_ptr<RQFSolvane::MeetingAccount> CMeetingAccountController::GetMeetingAccount(int index) {
@@ -120,8 +131,15 @@ void CMeetingAccountController::SetSSOTicket(std::string site, std::string userN
 
 int CMeetingAccountController::IsSSOSite(std::string site) {
     if (!m_spMeetingAccountService)
-        return 0;
+        return 2;
     return m_spMeetingAccountService->isSSOSite(site);
+}
+
+bool CMeetingAccountController::CheckSSOSite(std::string site) {
+    if (!m_spMeetingAccountService)
+        return false;
+    m_spMeetingAccountService->checkSSOSite(site);
+    return true;
 }
 
 void CMeetingAccountController::ShowMeetNowOptions() {
@@ -150,10 +168,10 @@ void CMeetingAccountController::OnSetMeetingAccount(bool success, std::string si
     else
         CMeetingAccountFeedbackRecord::GetInstance()->SetRecord(wideSite, code);
 
-    if (account) {
-        CMeetingAccountDlg::GetInstance()->OnSetMeetingAccount(success, account, code, text);
+    // Every answer reaches the dialog's state, so it never waits for one that came.
+    CMeetingAccountDlg::GetInstance()->OnSetMeetingAccount(success, account, code, text, site);
+    if (account)
         GetAccountTab()->OnSetMeetingAccount(success, account, code, text);
-    }
     CMeetingPluginUINoticMgr::GetInstance()->NotifyAll(false);
 }
 
@@ -170,14 +188,16 @@ void CMeetingAccountController::OnDelMeetingAccount(std::string site) {
     CMeetingPluginUINoticMgr::GetInstance()->NotifyAll(false);
 }
 
-void CMeetingAccountController::SignInBySSO(std::u16string siteUrl) {
+bool CMeetingAccountController::SignInBySSO(std::u16string siteUrl) {
     ACCOUNT_LOG(3, "CMeetingAccountController::SignInBySSO site: " + WStringToString(siteUrl));
     m_ssoProxy.InitSSOLibrary();
     if (CQVSSOProxy::s_pfnSSOCancel)
         CQVSSOProxy::s_pfnSSOCancel(&m_ssoProxy, 1);
     m_ssoProxy.m_strSiteURL = siteUrl;
-    if (CQVSSOProxy::s_pfnGetSSOTicket)
-        CQVSSOProxy::s_pfnGetSSOTicket(&m_ssoProxy, m_ssoProxy.m_hSSOHandle, m_ssoProxy.m_strSiteURL.c_str(), 0, 1, 0);
+    if (!CQVSSOProxy::s_pfnGetSSOTicket)
+        return false;
+    CQVSSOProxy::s_pfnGetSSOTicket(&m_ssoProxy, m_ssoProxy.m_hSSOHandle, m_ssoProxy.m_strSiteURL.c_str(), 0, 1, 0);
+    return true;
 }
 
 // ---- feedback record ----
@@ -235,6 +255,11 @@ std::u16string CMeetingAccountFeedbackRecord::GetFirstSite() {
 void CMeetingAccountFeedbackRecord::RemoveRecord(const std::u16string& site) {
     SectionLock lock(m_lock);
     m_records.remove_if([&](const Entry& entry) { return entry.m_strSite == site; });
+}
+
+size_t CMeetingAccountFeedbackRecord::GetCount() {
+    SectionLock lock(m_lock);
+    return m_records.size();
 }
 
 void CMeetingAccountFeedbackRecord::Clear() {

@@ -32,8 +32,10 @@ public:
     // At unload: the hidden sign-on window and any pending sign-on end with the module.
     void Uninitialize();
 
-    // Wrappers of the meeting-account service; without a service they answer false, empty or 0 and do nothing.
+    // Wrappers of the meeting-account service; without a service they answer false, empty, 2 or 0 and do nothing.
     bool IsMeetingAccountServiceAvailable();
+    int GetMeetingAccountCount();
+    bool IsAccountReady();
     std::shared_ptr<RQFSolvane::MeetingAccount> GetMeetingAccount(int index);
     std::shared_ptr<RQFSolvane::MeetingAccount> GetDefaultMeetingAccount();
     void DeleteMeetingAccount(std::string site);
@@ -41,9 +43,12 @@ public:
     void SetSSOTicket(std::string site, std::string userName, std::string ticket, unsigned long timeToLive);
     // 0 not an SSO site, 1 SSO site, 2 not known yet.
     int IsSSOSite(std::string site);
+    // Starts the service's check of the site; false when there is no service to ask.
+    bool CheckSSOSite(std::string site);
 
     void ShowMeetNowOptions();
-    void SignInBySSO(std::u16string siteUrl);
+    // True when a ticket request went out to the sign-on library.
+    bool SignInBySSO(std::u16string siteUrl);
 
     // The framework's answers.
     void OnSetMeetingAccount(bool success, std::string site, std::shared_ptr<RQFSolvane::MeetingAccount> account);
@@ -75,6 +80,7 @@ public:
     std::u16string GetFirstSite();
     void RemoveRecord(const std::u16string& site);
     void Clear();
+    size_t GetCount();
 
 private:
     CMeetingAccountFeedbackRecord();

@@ -4,7 +4,10 @@
 
 #include "MeetingAccountController.h"
 #include "RQFLogger.h"
+#include "SecureString.h"
 #include "kelvoutils/StringUtils.h"
+
+extern HINSTANCE g_hInstance;
 
 namespace {
 RQFLoggerHandle g_ssoLogger = RQFLogger_getLogger("CQVSSOProxyLogger");
@@ -14,6 +17,26 @@ RQFLoggerHandle g_ssoLogger = RQFLogger_getLogger("CQVSSOProxyLogger");
 template <class Fn>
 Fn Lookup(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(::GetProcAddress(module, name));
+}
+
+// "MeetingSDK\qvSSO.dll" in the folder of this module, so the library search order never picks another one.
+std::u16string LibraryPath() {
+    WCHAR path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(g_hInstance, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::u16string();
+    std::u16string folder(path, length);
+    const size_t slash = folder.find_last_of(u"\\/");
+    if (slash == std::u16string::npos)
+        return std::u16string();
+    folder.resize(slash + 1);
+    return folder + u"MeetingSDK\\qvSSO.dll";
+}
+
+void Wipe(std::u16string& text) {
+    if (!text.empty())
+        SecureZeroBytes(text.data(), text.size() * sizeof(char16_t));
+    text.clear();
 }
 }  // namespace
 
@@ -42,7 +65,8 @@ void CQVSSOProxy::InitSSOLibrary() {
     if (s_hSSOModule)
         return;
     SSO_LOG("CQVSSOProxy::InitSSOLibrary", std::string("Entry CQVSSOProxy::InitSSOLibrary()"));
-    s_hSSOModule = ::LoadLibraryA("MeetingSDK\\qvSSO.dll");
+    const std::u16string path = LibraryPath();
+    s_hSSOModule = path.empty() ? nullptr : ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!s_hSSOModule) {
         SSO_LOG("CQVSSOProxy::InitSSOLibrary", std::string("Entry CQVSSOProxy::InitSSOLibrary() Load qvSSO.dll failed"));
         return;
@@ -68,15 +92,24 @@ void CQVSSOProxy::InitSSOLibrary() {
     }
 }
 
-// Neither the result nor the ticket is logged.
+// Neither the result nor the ticket is logged, and every plain copy of them is wiped once handed on.
 void CQVSSOProxy::OnSSOResult(int status, const WCHAR* result, void*) {
     const std::string site = kelvoutils::toString(m_strSiteURL);
     if (status == 1 && result) {
-        const std::u16string text(result);
-        std::string userName = kelvoutils::toString(ExtractTagValue(text, u"username"));
-        std::string ticket = kelvoutils::toString(ExtractTagValue(text, u"ticket"));
-        const unsigned long timeToLive = kelvoutils::toUnsignedLong(ExtractTagValue(text, u"timetolive"));
+        std::u16string text(result);
+        std::u16string userTag = ExtractTagValue(text, u"username");
+        std::u16string ticketTag = ExtractTagValue(text, u"ticket");
+        std::u16string ttlTag = ExtractTagValue(text, u"timetolive");
+        std::string userName = kelvoutils::toString(userTag);
+        std::string ticket = kelvoutils::toString(ticketTag);
+        const unsigned long timeToLive = kelvoutils::toUnsignedLong(ttlTag);
         CMeetingAccountController::GetInstance()->SetSSOTicket(site, userName, ticket, timeToLive);
+        kelvoutils::secureEraseString(ticket);
+        kelvoutils::secureEraseString(userName);
+        Wipe(text);
+        Wipe(userTag);
+        Wipe(ticketTag);
+        Wipe(ttlTag);
         return;
     }
     CMeetingAccountController::GetInstance()->SetSSOTicket(site, std::string(), std::string(), 0);

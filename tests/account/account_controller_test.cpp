@@ -141,14 +141,16 @@ TEST_F(AccountTest, WrappersPassTheirArgumentsToTheService) {
     ASSERT_TRUE(controller->GetMeetingAccount(1));
     EXPECT_EQ(controller->GetMeetingAccount(1)->getUserName(), "bo");
     EXPECT_FALSE(controller->GetMeetingAccount(2));
-    EXPECT_EQ(controller->IsSSOSite("one.example"), 2);
+    EXPECT_EQ(controller->IsSSOSite("other.example"), 2);
+    EXPECT_EQ(controller->IsSSOSite("one.example"), 0);  // a listed password account
 
+    const auto digest = &fw::MeetingAccountServiceStandIn::secretDigest;
     controller->SetSSOTicket("sso.example", "ann", "T-1", 3600);
-    EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"), "sso.example, ann, <secure>, 3600");
+    EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"), "sso.example, ann, " + digest("T-1") + ", 3600");
 
     auto password = std::make_shared<rqf::SecureString>(std::string("pw"));
     controller->SetMeetingAccount("three.example", "cy", password);
-    EXPECT_EQ(world.calls().last("MeetingAccountService::setMeetingAccount"), "three.example, cy, <secure>");
+    EXPECT_EQ(world.calls().last("MeetingAccountService::setMeetingAccount"), "three.example, cy, " + digest("pw"));
 
     controller->ShowMeetNowOptions();
     EXPECT_EQ(world.calls().count("MeetingSessionService::showMeetNowOptions"), 1u);
@@ -163,7 +165,10 @@ TEST_F(AccountTest, WithoutAServiceTheWrappersAnswerNothing) {
     EXPECT_FALSE(controller->IsMeetingAccountServiceAvailable());
     EXPECT_FALSE(controller->GetDefaultMeetingAccount());
     EXPECT_FALSE(controller->GetMeetingAccount(0));
-    EXPECT_EQ(controller->IsSSOSite("a.example"), 0);
+    EXPECT_EQ(controller->IsSSOSite("a.example"), 2);  // not known
+    EXPECT_EQ(controller->GetMeetingAccountCount(), 0);
+    EXPECT_FALSE(controller->IsAccountReady());
+    EXPECT_FALSE(controller->CheckSSOSite("a.example"));
     controller->SetMeetingAccount("a.example", "ann", password);
     controller->SetSSOTicket("a.example", "ann", "T", 1);
     controller->DeleteMeetingAccount("a.example");

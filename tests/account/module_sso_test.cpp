@@ -9,6 +9,7 @@
 
 #include "HostTestSupport.h"
 #include "fw/Events.h"
+#include "fw/StandIns.h"
 #include "host/Client.h"
 #include "qvSSO.h"
 #include "win32/testing.h"
@@ -71,7 +72,7 @@ TEST_F(ModuleSSOTest, FrameworksRequestIsAnsweredWithATicket) {
     EXPECT_EQ(library()->pendingSite(), u"https://sso.example");
     ASSERT_TRUE(library()->answer(1, u"<username>ann</username><ticket>T</ticket><timetolive>30</timetolive>"));
     EXPECT_EQ(client.framework().calls().last("MeetingAccountService::setSSOTicket"),
-              "https://sso.example, ann, <secure>, 30");
+              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("T") + ", 30");
 }
 
 TEST_F(ModuleSSOTest, SignOnWindowAndPendingRequestGoWithTheModule) {

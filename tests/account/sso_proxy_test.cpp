@@ -103,7 +103,8 @@ TEST_F(SSOTest, ASecondRequestCancelsTheFirstAndTheAnswerCarriesItsSite) {
                                  }));
     ASSERT_TRUE(library().answer(1, u"<username>ann</username><ticket>T</ticket><timetolive>60</timetolive>"));
     EXPECT_EQ(world.calls().of("MeetingAccountService::setSSOTicket").size(), 1u);
-    EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"), "https://two.example, ann, <secure>, 60");
+    EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"),
+              "https://two.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("T") + ", 60");
 }
 
 TEST_F(SSOTest, AnswersBecomeTicketRequests) {
@@ -113,16 +114,21 @@ TEST_F(SSOTest, AnswersBecomeTicketRequests) {
         const char16_t* result;
         std::string recorded;  // site, user name, ticket, time to live as the framework saw them
     };
+    // The ticket reaches the framework with its value; the log holds its length and digest only.
+    auto recorded = [](const char* user, const char* ticket, const char* ttl) {
+        return std::string("https://sso.example, ") + user + ", " +
+               fw::MeetingAccountServiceStandIn::secretDigest(ticket) + ", " + ttl;
+    };
     const Case cases[] = {
         {"in order", 1, u"<username>ann</username><ticket>T1</ticket><timetolive>3600</timetolive>",
-         "https://sso.example, ann, <secure>, 3600"},
+         recorded("ann", "T1", "3600")},
         {"other order", 1, u"<timetolive>90</timetolive><ticket>T2</ticket><username>bo</username>",
-         "https://sso.example, bo, <secure>, 90"},
+         recorded("bo", "T2", "90")},
         {"user name closed before opened", 1, u"</username>bo<username><timetolive>5</timetolive>",
-         "https://sso.example, , <secure>, 5"},
-        {"no time to live", 1, u"<username>cy</username>", "https://sso.example, cy, <secure>, 0"},
-        {"failed", 0, u"<username>ann</username><timetolive>5</timetolive>", "https://sso.example, , <secure>, 0"},
-        {"success without a result", 1, nullptr, "https://sso.example, , <secure>, 0"},
+         recorded("", "", "5")},
+        {"no time to live", 1, u"<username>cy</username><ticket>T3</ticket>", recorded("cy", "T3", "0")},
+        {"failed", 0, u"<username>ann</username><ticket>T4</ticket><timetolive>5</timetolive>", recorded("", "", "0")},
+        {"success without a result", 1, nullptr, recorded("", "", "0")},
     };
     signIn();
     for (const Case& c : cases) {

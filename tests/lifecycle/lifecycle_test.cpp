@@ -40,12 +40,13 @@ TEST_F(LifecycleTest, InitialiseWithoutLocatorStillLoadsTheLayoutAndMakesTheTabO
     EXPECT_TRUE(QZ::CTklApp::UsesSystemFrame());
     EXPECT_EQ(CCalendarMgr::GetInstance()->GetRuntime(), &client.runtime());
 
-    // One id kept by the object, one for the pop-up menu, eight for its commands, one for the instant-meeting
-    // controller: the menu was made and initialised.
-    EXPECT_EQ(client.runtime().pluginIds().size(), 11u);
-    // The menu took both shell-menu objects, the instant-meeting controller the toolbar.
-    EXPECT_EQ(client.heldReferences(),
-              (std::vector<std::string>{"shell-menu events: 1", "shell menu: 1", "toolbar: 1"}));
+    // One id kept by the object, one for the pop-up menu, eight for its commands, one each for the screen-sharing
+    // and the instant-meeting controller: the menu was made and initialised.
+    EXPECT_EQ(client.runtime().pluginIds().size(), 12u);
+    // The menu took both shell-menu objects; each controller the toolbar, the screen-sharing one the conversation
+    // windows.
+    EXPECT_EQ(client.heldReferences(), (std::vector<std::string>{"shell-menu events: 1", "shell menu: 1",
+                                                                 "toolbar: 2", "conversation windows: 1"}));
     EXPECT_TRUE(logged(5, "Meeting Account Controller has be initialize."));
     EXPECT_TRUE(logged(5, "Calendar  Controller has be initialize."));
 }

@@ -26,6 +26,7 @@
 #include "fw/StandIns.h"
 #include "host/Client.h"
 #include "host/Samples.h"
+#include "Shots.h"
 #include "win32/testing.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +79,8 @@ void usage(FILE* out) {
         "  --module PATH      the plug-in module (default: beside this program)\n"
         "  --meetings-off     configuration turns meetings and the calendar integration off\n"
         "  --quiet-log        leave the plug-in's log lines out (they still go to the log file)\n"
+        "  --shots DIR        write a picture of the tab (DIR/NN-step-tab.png) after each step that changes it\n"
+        "  --dpi DPI          the screen's dots per inch: 96 (default) or 144, the tab laid out scaled\n"
         "steps:",
         out);
     for (const StepInfo& s : kSteps)
@@ -96,6 +99,8 @@ struct Options {
     std::string samplesDir = KELVO_SAMPLES_DIR;
     std::set<std::string> steps;  // empty: all
     std::string until;
+    std::string shotsDir;
+    int dpi = 96;
 };
 
 // 0: go on; otherwise the exit code.
@@ -140,6 +145,14 @@ int parseOptions(int argc, char** argv, Options& o) {
                 return 2;
             }
             o.advanceMinutes = static_cast<int>(n);
+        } else if (arg == "--shots" && value(v)) {
+            o.shotsDir = v;
+        } else if (arg == "--dpi" && value(v)) {
+            if (v != "96" && v != "144") {
+                std::fprintf(stderr, "kelvo-host: --dpi takes 96 or 144, not %s\n", v.c_str());
+                return 2;
+            }
+            o.dpi = std::atoi(v.c_str());
         } else if (arg == "--data" && value(v)) {
             o.dataDir = v;
         } else if (arg == "--samples" && value(v)) {
@@ -334,6 +347,8 @@ private:
     void showDayList();
     void showCache();
     void moveClock();
+    void prepareScreen();
+    void showHub();
 
     Options m_o;
     // Optional so the host can close (and print what closing did) before the demo reports the log file.
@@ -566,6 +581,23 @@ void Demo::moveClock() {
     std::printf("   timer messages on the tab window meanwhile: %zu\n", timers);
 }
 
+// The hub's window at the screen's resolution, its size scaled as a client at that resolution makes it.
+void Demo::prepareScreen() {
+    if (m_o.dpi == 96)
+        return;
+    HWND hub = m_client->hub().window();
+    RECT r{};
+    GetWindowRect(hub, &r);
+    win32::SetWindowDpi(hub, static_cast<UINT>(m_o.dpi), false);
+    MoveWindow(hub, r.left, r.top, MulDiv(r.right - r.left, m_o.dpi, 96), MulDiv(r.bottom - r.top, m_o.dpi, 96), TRUE);
+}
+
+// With pictures asked for, the hub is on the screen, so the tab paints.
+void Demo::showHub() {
+    if (demo::shots().enabled())
+        ShowWindow(m_client->hub().window(), SW_SHOWNA);
+}
+
 void Demo::runStep(const StepInfo& step) {
     const std::string name = step.name;
     std::printf("\n== %s: %s\n", step.name, step.title);
@@ -580,7 +612,9 @@ void Demo::runStep(const StepInfo& step) {
     } else if (name == "ready") {
         world().featureSets().reportStarted();
     } else if (name == "tab") {
+        prepareScreen();
         m_client->tabCreated();
+        showHub();
     } else if (name == "open") {
         // The client tells the plug-in its tab is now the selected one.
         host::ComPtr<IKelvoHubEvents> events = m_client->query<IKelvoHubEvents>(IID_IKelvoHubEvents);
@@ -623,6 +657,11 @@ void Demo::runStep(const StepInfo& step) {
     if (name == "tab" || name == "signin" || name == "stop")
         showTabs();
     report();
+    if (!m_tabWindow || !IsWindow(m_tabWindow))
+        return;
+    const std::string shot = demo::shots().takeIfChanged(m_tabWindow, name + "-tab");
+    if (!shot.empty())
+        std::printf("   picture of the tab: %s\n", shot.c_str());
 }
 
 int Demo::run() {
@@ -655,6 +694,10 @@ int Demo::run() {
     win32::SetShellFolderRoot(m_dataRoot.string());
     m_began = fs::file_time_type::clock::now() - std::chrono::seconds(1);
 
+    if (!demo::shots().configure(m_o.shotsDir, m_o.dpi)) {
+        std::fprintf(stderr, "kelvo-host: --shots: cannot make the folder %s\n", m_o.shotsDir.c_str());
+        return 1;
+    }
     m_clock.emplace(m_year, m_month, m_day, hour, minute);
     win32::StartMessageLog();
 

@@ -1,6 +1,8 @@
 // The meeting service, its desktop-share and meeting-account sub-services, and the feature sets.
 #include "fw/StandIns.h"
 
+#include <openssl/evp.h>
+
 namespace fw {
 
 namespace {
@@ -93,7 +95,20 @@ void DesktopShareStandIn::removeDSCallback(std::shared_ptr<RQFSolvane::DSCallbac
 
 bool DesktopShareStandIn::isDesktopShareEnabled(std::string participant) {
     m_world.calls().record("DesktopShareService", "isDesktopShareEnabled", {participant});
+    if (participant.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_shareable.find(participant);
+        if (it != m_shareable.end())
+            return it->second;
+    }
     return m_world.answers().getBool("DesktopShareService", "isDesktopShareEnabled", true);
+}
+
+void DesktopShareStandIn::shareableWith(const std::string& participant, bool shareable) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shareable[participant] = shareable;
 }
 
 bool DesktopShareStandIn::startDesktopShare(std::string participant) {
@@ -178,33 +193,56 @@ std::shared_ptr<RQFSolvane::MeetingAccount> MeetingAccountServiceStandIn::getDef
     return accountAt(0);
 }
 
+namespace {
+// The set account first, as the service makes it the default one; an account of that site already listed is
+// replaced, not doubled.
+void PutFirst(std::vector<MeetingAccountInfo>& accounts, const MeetingAccountInfo& info) {
+    std::erase_if(accounts, [&](const MeetingAccountInfo& a) { return a.siteUrl == info.siteUrl; });
+    accounts.insert(accounts.begin(), info);
+}
+}  // namespace
+
 void MeetingAccountServiceStandIn::setMeetingAccount(std::string site, std::string user,
                                                      std::shared_ptr<rqf::SecureString> password) {
-    m_world.calls().record("MeetingAccountService", "setMeetingAccount", {site, user, "<secure>"});
+    std::string plainPassword;
+    if (password) {
+        rqf::PlainTextBuffer plain;
+        password->GetPlainText(plain);
+        plainPassword = plain.CStr();
+    }
+    m_world.calls().record("MeetingAccountService", "setMeetingAccount", {site, user, secretDigest(plainPassword)});
     const bool success = m_world.answers().getBool("MeetingAccountService", "setMeetingAccount", true);
     std::shared_ptr<RQFSolvane::MeetingAccount> account;
     if (success) {
         MeetingAccountInfo info;
+        for (const MeetingAccountInfo& listed : m_world.meetingAccounts())
+            if (listed.siteUrl == site)
+                info = listed;
         info.siteUrl = site;
         info.userName = user;
-        if (password) {
-            rqf::PlainTextBuffer plain;
-            password->GetPlainText(plain);
-            info.password = plain.CStr();
-        }
+        info.password = plainPassword;
+        info.hasCredentials = info.ssoState != 1;
         auto accounts = m_world.meetingAccounts();
-        accounts.insert(accounts.begin(), info);
+        PutFirst(accounts, info);
         m_world.meetingAccounts(accounts);
         m_world.meetingAccountUsable(true);
         account = accountAt(0);
         SecureClearString(info.password);
     }
+    SecureClearString(plainPassword);
     m_callbacks.deliver([success, site, account](RQFSolvane::MeetingAccountCallback& callback) {
         callback.onSetMeetingAccount(success, site, account);
     });
 }
 
 void MeetingAccountServiceStandIn::deleteMeetingAccount(std::string site) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        hook = m_onDelete;
+    }
+    if (hook)
+        hook(site);
     m_world.calls().record("MeetingAccountService", "deleteMeetingAccount", {site});
     auto accounts = m_world.meetingAccounts();
     std::erase_if(accounts, [&](const MeetingAccountInfo& a) { return a.siteUrl == site; });
@@ -214,19 +252,81 @@ void MeetingAccountServiceStandIn::deleteMeetingAccount(std::string site) {
     m_callbacks.deliver([site](RQFSolvane::MeetingAccountCallback& callback) { callback.onDelMeetingAccount(site); });
 }
 
-void MeetingAccountServiceStandIn::setSSOTicket(std::string site, std::string user, std::string, unsigned long ttl) {
-    m_world.calls().record("MeetingAccountService", "setSSOTicket", {site, user, "<secure>", std::to_string(ttl)});
+// A ticket verifies the site as a single-sign-on account; a failed or cancelled sign-on (no ticket) does not.
+void MeetingAccountServiceStandIn::setSSOTicket(std::string site, std::string user, std::string ticket,
+                                                unsigned long ttl) {
+    m_world.calls().record("MeetingAccountService", "setSSOTicket",
+                           {site, user, secretDigest(ticket), std::to_string(ttl)});
+    const bool success =
+        !ticket.empty() && m_world.answers().getBool("MeetingAccountService", "setSSOTicket", true);
+    SecureClearString(ticket);
+    std::shared_ptr<RQFSolvane::MeetingAccount> account;
+    if (success) {
+        MeetingAccountInfo info;
+        info.siteUrl = site;
+        info.userName = user;
+        info.hasCredentials = false;
+        info.ssoState = 1;
+        auto accounts = m_world.meetingAccounts();
+        PutFirst(accounts, info);
+        m_world.meetingAccounts(accounts);
+        m_world.meetingAccountUsable(true);
+        account = accountAt(0);
+    }
+    m_callbacks.deliver([success, site, account](RQFSolvane::MeetingAccountCallback& callback) {
+        callback.onSetMeetingAccount(success, site, account);
+    });
 }
 
 int MeetingAccountServiceStandIn::isSSOSite(std::string site) {
     m_world.calls().record("MeetingAccountService", "isSSOSite", {site});
+    for (const MeetingAccountInfo& listed : m_world.meetingAccounts())
+        if (listed.siteUrl == site)
+            return listed.ssoState == 1 ? 1 : 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_ssoSites.find(site);
+        if (it != m_ssoSites.end())
+            return it->second.known ? it->second.state : 2;
+    }
     return static_cast<int>(m_world.answers().getInt("MeetingAccountService", "isSSOSite", 0));
 }
 
 void MeetingAccountServiceStandIn::checkSSOSite(std::string site) {
     m_world.calls().record("MeetingAccountService", "checkSSOSite", {site});
-    const int state = static_cast<int>(m_world.answers().getInt("MeetingAccountService", "isSSOSite", 0));
+    int state = static_cast<int>(m_world.answers().getInt("MeetingAccountService", "isSSOSite", 0));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_ssoSites.find(site);
+        if (it != m_ssoSites.end()) {
+            it->second.known = true;
+            state = it->second.state;
+        }
+    }
     m_callbacks.deliver([site, state](RQFSolvane::MeetingAccountCallback& callback) { callback.onIsSSOSite(site, state); });
+}
+
+void MeetingAccountServiceStandIn::ssoSite(const std::string& site, int state, bool checkFirst) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ssoSites[site] = SSOSite{state, !checkFirst};
+}
+
+void MeetingAccountServiceStandIn::onDelete(std::function<void(const std::string& site)> hook) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onDelete = std::move(hook);
+}
+
+std::string MeetingAccountServiceStandIn::secretDigest(const std::string& secret) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(secret.data(), secret.size(), digest, &length, EVP_sha256(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string text = "<secure " + std::to_string(secret.size()) + " bytes sha256:";
+    for (unsigned int i = 0; i < 4 && i < length; ++i) {
+        text.push_back(kHex[digest[i] >> 4]);
+        text.push_back(kHex[digest[i] & 0xF]);
+    }
+    return text + ">";
 }
 
 int MeetingAccountServiceStandIn::getLastErrorCode() {

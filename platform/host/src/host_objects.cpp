@@ -108,8 +108,10 @@ int Hub::createTabWindows(IKelvoHubEvents* events) {
         if (tab.parent && IsWindow(tab.parent))
             continue;
         HWND hub = window();
-        tab.parent = CreateWindowExW(0, kHubWindowClass, u"HubTab", WS_CHILD | WS_VISIBLE, 0, 40, 400, 600, hub,
-                                     nullptr, nullptr, nullptr);
+        // The tab area at the hub's resolution.
+        const int dpi = static_cast<int>(GetDpiForWindow(hub));
+        tab.parent = CreateWindowExW(0, kHubWindowClass, u"HubTab", WS_CHILD | WS_VISIBLE, 0, MulDiv(40, dpi, 96),
+                                     MulDiv(400, dpi, 96), MulDiv(600, dpi, 96), hub, nullptr, nullptr, nullptr);
         ++created;
         trace("hub tab window created for plug-in " + std::to_string(pluginId));
         if (events) {
@@ -197,6 +199,8 @@ HRESULT OptionsWindow::removeTab(BSTR pageId) {
 
 HRESULT OptionsWindow::notifyTabChanged(BSTR pageId) {
     m_calls.push_back({"notifyTabChanged", text(pageId), {}});
+    m_applyEnabled = true;
+    trace("IKelvoOptionsWindow::notifyTabChanged(\"" + u8(pageId) + "\")");
     return S_OK;
 }
 

@@ -69,6 +69,7 @@ DWORD ParseStyle(const std::string& text) {
     if (text.find("visible") != std::string::npos) style |= WS_VISIBLE;
     if (text.find("clipchildren") != std::string::npos) style |= WS_CLIPCHILDREN;
     if (text.find("clipsiblings") != std::string::npos) style |= WS_CLIPSIBLINGS;
+    if (text.find("sysmenu") != std::string::npos) style |= WS_SYSMENU;
     if (text.find("default") != std::string::npos) style |= BS_DEFPUSHBUTTON;  // the dialog's default button
     return style;
 }

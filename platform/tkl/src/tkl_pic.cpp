@@ -32,7 +32,7 @@ void ReadSize(const std::string& bytes, int& w, int& h) {
 
 class Pic : public ITklPic {
 public:
-    Pic(const detail::Picture& p, HINSTANCE module) : m_pic(p) {
+    Pic(const detail::Picture& p, HINSTANCE module) : m_pic(p), m_module(module) {
         if (m_pic.states.empty() && (!m_pic.width || !m_pic.height)) {
             std::string bytes = detail::ReadResource(module, MAKEINTRESOURCEW(m_pic.id), u"TKLPIC");
             int w = 0, h = 0;
@@ -51,10 +51,10 @@ public:
     }
     void Draw(HDC hdc, const RECT& rc, int state) const override {
         if (const ITklPic* f = Frame(state)) {
-            win32::RecordPicture(hdc, rc, f->GetId(), f->GetFile(0), state);
+            win32::RecordPicture(hdc, rc, f->GetId(), f->GetFile(0), state, static_cast<const Pic*>(f)->m_module);
             return;
         }
-        win32::RecordPicture(hdc, rc, m_pic.id, m_pic.file, state);
+        win32::RecordPicture(hdc, rc, m_pic.id, m_pic.file, state, m_module);
     }
 
 private:
@@ -64,6 +64,7 @@ private:
         return m_pic.states[i] == m_pic.id ? nullptr : CTklApp::GetPic(m_pic.states[i]);
     }
     detail::Picture m_pic;
+    HINSTANCE m_module;
 };
 
 std::map<int, std::unique_ptr<Pic>>& Cache() {

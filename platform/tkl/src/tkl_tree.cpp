@@ -188,7 +188,7 @@ LRESULT TreeProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam, bool& 
         case WM_PAINT: {
             PAINTSTRUCT ps{};
             HDC hdc = BeginPaint(hwnd, &ps);
-            if (hdc) PaintTree(hwnd, hdc);
+            if (hdc) SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT);
             EndPaint(hwnd, &ps);
             return 0;
         }

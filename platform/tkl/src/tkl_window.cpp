@@ -252,7 +252,7 @@ CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool
     EnsureClass();
     CTklWin* win = TklWinAccess::New();
     TklWinAccess::Init(win, e, module);
-    const int dpi = parent ? static_cast<int>(GetDpiForWindow(parent)) : 96;
+    const int dpi = static_cast<int>(parent ? GetDpiForWindow(parent) : GetDpiForSystem());
     TklWinAccess::MakeFont(win, dpi ? dpi : 96);
 
     std::u16string text = e.text;
@@ -692,9 +692,10 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     switch (msg) {
         case WM_PAINT: {
+            // The window's chain draws in WM_PRINTCLIENT: it gets the paint DC, and what it leaves the library paints.
             PAINTSTRUCT ps{};
             HDC hdc = BeginPaint(hwnd, &ps);
-            if (hdc) Paint(win, hdc);
+            if (hdc) ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT);
             EndPaint(hwnd, &ps);
             return 0;
         }
@@ -881,6 +882,11 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TKL_DPICHANGED:
             RescaleChildren(win);
             return 0;
+        case WM_COMMAND:
+            // A pane of a layout hands its controls' commands on, so that they reach the dialog.
+            if (kind != "window") break;
+            if (HWND parent = ::GetParent(hwnd)) return ::SendMessageW(parent, msg, wParam, lParam);
+            break;
         case WM_SETCURSOR:
             // A link shows the hand while it can be clicked.
             if (kind != "hyperlink" || LOWORD(lParam) != HTCLIENT || !win->IsWindowEnabled()) break;

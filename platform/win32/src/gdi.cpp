@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "window_internal.h"
+
 namespace {
 
 enum class ObjKind { Font, Brush, Pen };
@@ -39,6 +41,8 @@ struct Dc {
     HWND hwnd = nullptr;
     bool memory = false;
     bool paint = false;
+    bool hasBase = false;  // a paint DC draws only into its update rectangle
+    RECT base{};
     DcState state;
     std::vector<DcState> saved;
     std::vector<win32::DrawRecord> records;
@@ -49,6 +53,7 @@ struct Gdi {
     std::map<HDC, std::unique_ptr<Dc>> dcs;
     std::map<HGDIOBJ, std::unique_ptr<GdiObject>> objects;
     std::map<HWND, std::vector<win32::DrawRecord>> windowDrawing;
+    std::map<HWND, std::vector<win32::DrawRecord>> screen;  // what each window shows: its last paint and after
     uintptr_t next = 0x10000;
 };
 
@@ -94,7 +99,9 @@ int Advance(const LOGFONTW& f) { return (FontHeight(f) + 1) / 2 + (f.lfWeight >=
 
 RECT ClipBox(const Dc& dc) {
     RECT whole{0, 0, 0, 0};
-    if (dc.hwnd && IsWindow(dc.hwnd)) {
+    if (dc.hasBase) {
+        whole = dc.base;
+    } else if (dc.hwnd && IsWindow(dc.hwnd)) {
         GetClientRect(dc.hwnd, &whole);
     } else {
         whole = RECT{-32768, -32768, 32767, 32767};
@@ -105,7 +112,10 @@ RECT ClipBox(const Dc& dc) {
 
 void Record(Dc& dc, win32::DrawRecord record) {
     record.clip = ClipBox(dc);
-    if (dc.hwnd) G().windowDrawing[dc.hwnd].push_back(record);
+    if (dc.hwnd) {
+        G().windowDrawing[dc.hwnd].push_back(record);
+        G().screen[dc.hwnd].push_back(record);
+    }
     dc.records.push_back(std::move(record));
 }
 
@@ -311,6 +321,23 @@ T ReadState(HDC hdc, T DcState::*field, T fallback) {
     std::lock_guard lock(G().lock);
     Dc* dc = FindDc(hdc);
     return dc ? dc->state.*field : fallback;
+}
+
+// The screen keeps what a paint leaves visible: a paint of the whole client area replaces it, a partial one
+// replaces only what lies wholly inside the repainted rectangle.
+void StartScreenPaint_L(HWND hwnd, const RECT& paint, const RECT& client) {
+    std::vector<win32::DrawRecord>& shown = G().screen[hwnd];
+    if (paint.left <= client.left && paint.top <= client.top && paint.right >= client.right &&
+        paint.bottom >= client.bottom) {
+        shown.clear();
+        return;
+    }
+    std::erase_if(shown, [&](const win32::DrawRecord& r) {
+        RECT seen{};
+        if (!IntersectRect(&seen, &r.rect, &r.clip)) return true;
+        return seen.left >= paint.left && seen.top >= paint.top && seen.right <= paint.right &&
+               seen.bottom <= paint.bottom;
+    });
 }
 
 }  // namespace
@@ -704,15 +731,24 @@ int GetClipBox(HDC hdc, LPRECT rect) {
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     if (!paint || !IsWindow(hwnd)) return nullptr;
+    RECT client{};
+    GetClientRect(hwnd, &client);
     RECT update{};
-    BOOL pending = GetUpdateRect(hwnd, &update, FALSE);
-    if (!pending || update.right <= update.left || update.bottom <= update.top) GetClientRect(hwnd, &update);
-    ValidateRect(hwnd, nullptr);
-    std::lock_guard lock(G().lock);
-    *paint = PAINTSTRUCT{};
-    paint->hdc = NewDc(hwnd, false, true);
-    paint->rcPaint = update;
-    paint->fErase = FALSE;
+    bool erase = false;
+    // Painting with nothing invalid paints the whole client area.
+    if (!w32core::TakeUpdate(hwnd, &update, &erase) || IsRectEmpty(&update)) update = client;
+    {
+        std::lock_guard lock(G().lock);
+        *paint = PAINTSTRUCT{};
+        paint->hdc = NewDc(hwnd, false, true);
+        Dc* dc = FindDc(paint->hdc);
+        dc->hasBase = true;
+        dc->base = update;
+        paint->rcPaint = update;
+        StartScreenPaint_L(hwnd, update, client);
+    }
+    // fErase tells the painter that WM_ERASEBKGND left the background as it was.
+    if (erase) paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;
     return paint->hdc;
 }
 
@@ -811,7 +847,13 @@ void ClearWindowDrawing(HWND hwnd) {
     G().windowDrawing.erase(hwnd);
 }
 
-void RecordPicture(HDC hdc, const RECT& rect, int id, const std::u16string& name, int state) {
+std::vector<DrawRecord> ScreenDrawing(HWND hwnd) {
+    std::lock_guard lock(G().lock);
+    auto it = G().screen.find(hwnd);
+    return it == G().screen.end() ? std::vector<DrawRecord>{} : it->second;
+}
+
+void RecordPicture(HDC hdc, const RECT& rect, int id, const std::u16string& name, int state, HMODULE module) {
     std::lock_guard lock(G().lock);
     Dc* dc = FindDc(hdc);
     if (!dc) return;
@@ -820,6 +862,7 @@ void RecordPicture(HDC hdc, const RECT& rect, int id, const std::u16string& name
     r.rect = rect;
     r.text = name;
     r.id = id;
+    r.module = module;
     r.flags = static_cast<UINT>(state);
     Record(*dc, std::move(r));
 }

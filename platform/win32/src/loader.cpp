@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core_internal.h"
 
@@ -147,7 +148,21 @@ HMODULE BaseOfHandle(void* dl) {
     return static_cast<HMODULE>(info.dli_fbase);
 }
 
-HMODULE Load(LPCWSTR wideName, const void* caller) {
+std::mutex& CallsLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::vector<win32::LoadLibraryCall>& Calls() {
+    static auto* calls = new std::vector<win32::LoadLibraryCall>;
+    return *calls;
+}
+
+HMODULE Load(LPCWSTR wideName, const void* caller, const char* function, DWORD flags) {
+    if (wideName) {
+        std::lock_guard g(CallsLock());
+        Calls().push_back({function, wideName, flags});
+    }
     if (!wideName || !*wideName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -156,17 +171,19 @@ HMODULE Load(LPCWSTR wideName, const void* caller) {
     if (IsSystemLibrary(w32core::Utf16ToUtf8(wide))) return w32core::SelfModule();
 
     std::string name = LinuxName(wide);
+    const bool absolute = !name.empty() && name[0] == '/';
+    // With the altered search path the folder comes from the name itself, so the name must be a full path.
+    if (!absolute && (flags & LOAD_WITH_ALTERED_SEARCH_PATH)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     std::string path;
-    if (!name.empty() && name[0] == '/') {
+    if (absolute) {
         if (FileExists(name)) path = name;
     } else {
-        for (const std::string& dir : {w32core::ModuleFolderOf(caller), Folder(ExePath())}) {
-            std::string candidate = dir + "/" + name;
-            if (FileExists(candidate)) {
-                path = candidate;
-                break;
-            }
-        }
+        // A relative name resolves only against the folder of the module that asks.
+        std::string candidate = w32core::ModuleFolderOf(caller) + "/" + name;
+        if (FileExists(candidate)) path = candidate;
     }
     if (path.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -266,9 +283,11 @@ std::string ModuleFolderOf(const void* address) {
 
 extern "C" {
 
-HMODULE LoadLibraryW(LPCWSTR name) { return Load(name, __builtin_return_address(0)); }
+HMODULE LoadLibraryW(LPCWSTR name) { return Load(name, __builtin_return_address(0), "LoadLibraryW", 0); }
 
-HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return Load(name, __builtin_return_address(0)); }
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
+    return Load(name, __builtin_return_address(0), "LoadLibraryExW", flags);
+}
 
 HMODULE LoadLibraryA(LPCSTR name) {
     if (!name) {
@@ -276,7 +295,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
         return nullptr;
     }
     std::u16string wide = w32core::Utf8ToUtf16(name);
-    return Load(wide.c_str(), __builtin_return_address(0));
+    return Load(wide.c_str(), __builtin_return_address(0), "LoadLibraryA", 0);
 }
 
 BOOL FreeLibrary(HMODULE module) {
@@ -457,4 +476,13 @@ bool ThreadLibraryCallsDisabled(HMODULE module) {
     std::lock_guard g(l.lock);
     return l.noThreadCalls.count(module) != 0;
 }
+}  // namespace win32
+
+namespace win32 {
+
+std::vector<LoadLibraryCall> LoadLibraryCalls() {
+    std::lock_guard g(CallsLock());
+    return Calls();
+}
+
 }  // namespace win32

@@ -57,6 +57,7 @@ struct Window {
     std::vector<unsigned char> extra;
     bool hasUpdate = false;
     RECT update{};
+    bool erase = false;     // the update region was invalidated with erasing: BeginPaint sends WM_ERASEBKGND
     bool needSize = false;  // top-level windows get WM_SIZE/WM_MOVE when first shown
     UINT dpi = 0;           // 0: the top-level window's, or 96
     HICON iconBig = nullptr;
@@ -138,6 +139,10 @@ Window* FindWindow_L(HWND hwnd);  // alive or being destroyed
 Window* FindWindowOrFail_L(HWND hwnd);
 Queue& MyQueue_L();
 Queue* QueueOf_L(DWORD thread);
+
+// BeginPaint's half in the window manager: the update rectangle (false when there is none), validated, and whether
+// it is to be erased, which it clears.
+bool TakeUpdate(HWND hwnd, RECT* update, bool* erase);
 
 // Calls the window's procedure (logging it); 0 for a window that is gone.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -40,6 +40,7 @@ bool IsVisible_L(Window* w) {
 
 void InvalidateTree_L(Window* w) {
     w->hasUpdate = true;
+    w->erase = true;
     w->update = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     for (HWND c : w->children) {
         if (Window* cw = FindWindow_L(c)) InvalidateTree_L(cw);
@@ -211,9 +212,17 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
         case WM_ERASEBKGND: {
-            std::lock_guard g(wm.lock);
-            Window* w = FindWindow_L(hwnd);
-            return w && w->cls && w->cls->background ? 1 : 0;
+            // The class brush fills what is to be painted; without one the background stays as it was.
+            HBRUSH brush = nullptr;
+            {
+                std::lock_guard g(wm.lock);
+                Window* w = FindWindow_L(hwnd);
+                brush = w && w->cls ? w->cls->background : nullptr;
+            }
+            if (!brush) return 0;
+            RECT box{};
+            if (GetClipBox(reinterpret_cast<HDC>(wParam), &box) != ERROR) FillRect(reinterpret_cast<HDC>(wParam), &box, brush);
+            return 1;
         }
         case WM_WINDOWPOSCHANGED: {
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
@@ -713,7 +722,7 @@ HWND GetCapture() {
 }
 
 // Painting. The update region is kept as its bounding rectangle.
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     std::lock_guard g(Wm().lock);
     std::vector<Window*> targets;
     if (!hwnd) {
@@ -742,6 +751,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
             w->update = r;
             w->hasUpdate = true;
         }
+        // Erasing, once asked for, stays asked for until the region is painted.
+        if (erase) w->erase = true;
         if (Queue* q = QueueOf_L(w->thread)) q->cv.notify_all();
     }
     return TRUE;
@@ -756,6 +767,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
                   rect->bottom >= w->update.bottom)) {
         w->hasUpdate = false;
         w->update = RECT{};
+        w->erase = false;
     }
     return TRUE;
 }
@@ -784,17 +796,23 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 // DPI.
+// A window that was given no DPI of its own has the system's: the primary monitor's.
 UINT GetDpiForWindow(HWND hwnd) {
+    const UINT system = GetDpiForSystem();
     std::lock_guard g(Wm().lock);
     Window* w = FindWindow_L(hwnd);
     if (!w) return 0;
     for (Window* x = w; x; x = (x->style & WS_CHILD) ? FindWindow_L(x->parent) : nullptr) {
         if (x->dpi) return x->dpi;
     }
-    return 96;
+    return system;
 }
 
-UINT GetDpiForSystem() { return 96; }
+UINT GetDpiForSystem() {
+    for (const win32::Monitor& m : win32::VirtualScreen())
+        if (m.primary) return static_cast<UINT>(m.dpi);
+    return 96;
+}
 
 // Keys and the mouse.
 SHORT GetKeyState(int virtualKey) {
@@ -940,11 +958,12 @@ void SetWindowDpi(HWND hwnd, UINT dpi, bool notify) {
     if (dpi == 0) return;
     RECT suggested{};
     UINT old;
+    const UINT system = GetDpiForSystem();
     {
         std::lock_guard g(Wm().lock);
         Window* w = FindWindow_L(hwnd);
         if (!w) return;
-        old = 96;
+        old = system;
         for (Window* x = w; x; x = (x->style & WS_CHILD) ? FindWindow_L(x->parent) : nullptr) {
             if (x->dpi) {
                 old = x->dpi;
@@ -975,3 +994,21 @@ void ReleaseAllKeys() {
 }
 
 }  // namespace win32
+
+namespace w32core {
+
+bool TakeUpdate(HWND hwnd, RECT* update, bool* erase) {
+    std::lock_guard g(Wm().lock);
+    Window* w = FindWindow_L(hwnd);
+    *erase = false;
+    *update = RECT{};
+    if (!w || !w->hasUpdate) return false;
+    *update = w->update;
+    *erase = w->erase;
+    w->hasUpdate = false;
+    w->update = RECT{};
+    w->erase = false;
+    return true;
+}
+
+}  // namespace w32core

@@ -2,7 +2,10 @@
 // feature sets, contacts. Each records every call in the world's CallLog and answers from the world.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,7 +84,8 @@ public:
     explicit DesktopShareStandIn(World& world);
 
     // Answers: "isDesktopShareEnabled", "startDesktopShare", "acceptDSInvitation", "stopDesktopShare",
-    // "declineDSInvitation" (true unless set).
+    // "declineDSInvitation" (true unless set). isDesktopShareEnabled answers per participant where one is set, and
+    // false for no participant.
     void addDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback) override;
     void removeDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback) override;
     bool isDesktopShareEnabled(std::string participant) override;
@@ -93,18 +97,24 @@ public:
     bool declineDSInvitation(std::string invitationKey) override;
 
     CallbackRegistry<RQFSolvane::DSCallback>& dsCallbacks() { return m_callbacks; }
+    // Whether a share with that participant is possible, before the general answer.
+    void shareableWith(const std::string& participant, bool shareable);
 
 private:
     World& m_world;
     CallbackRegistry<RQFSolvane::DSCallback> m_callbacks;
+    std::mutex m_mutex;
+    std::map<std::string, bool> m_shareable;
 };
 
 class RQF_API MeetingAccountServiceStandIn : public RQFSolvane::MeetingAccountService {
 public:
     explicit MeetingAccountServiceStandIn(World& world);
 
-    // Answers: "isAvailable" (true unless set), "setMeetingAccount" (the success reported, true unless set),
-    // "getLastErrorCode" (0), "isSSOSite" (0).
+    // Answers: "isAvailable" (true unless set), "setMeetingAccount" and "setSSOTicket" (the success reported, true
+    // unless set; a ticket request with an empty ticket always fails), "getLastErrorCode" (0), "isSSOSite" (0 for a
+    // site neither listed nor set with ssoSite). Every set and delete is answered later through the account callback,
+    // as the framework does; a set that succeeds makes its site the first (default) account.
     void addMeetingAccountCallback(std::shared_ptr<RQFSolvane::MeetingAccountCallback> callback) override;
     void removeMeetingAccountCallback(std::shared_ptr<RQFSolvane::MeetingAccountCallback> callback) override;
     bool isAvailable() override;
@@ -123,6 +133,13 @@ public:
 
     // The text getLastErrorText answers.
     void lastErrorText(const std::string& text);
+    // What the service knows of a site that is not a listed account: isSSOSite answers state, or 2 until a
+    // checkSSOSite for the site when checkFirst is set; the check answers state through onIsSSOSite.
+    void ssoSite(const std::string& site, int state, bool checkFirst = false);
+    // Runs when a deletion arrives, before the service acts on it (a test sees what the plug-in did first).
+    void onDelete(std::function<void(const std::string& site)> hook);
+    // How a secret is recorded in the call log: its length and the start of its SHA-256, never the text.
+    static std::string secretDigest(const std::string& secret);
 
     CallbackRegistry<RQFSolvane::MeetingAccountCallback>& accountCallbacks() { return m_callbacks; }
 
@@ -132,6 +149,12 @@ private:
     CallbackRegistry<RQFSolvane::MeetingAccountCallback> m_callbacks;
     std::mutex m_mutex;
     std::string m_lastErrorText;
+    struct SSOSite {
+        int state = 0;
+        bool known = true;
+    };
+    std::map<std::string, SSOSite> m_ssoSites;
+    std::function<void(const std::string&)> m_onDelete;
     // Accounts handed out stay alive with the service.
     std::vector<std::shared_ptr<RQFSolvane::MeetingAccount>> m_handedOut;
 };

@@ -186,9 +186,33 @@ public:
     // Pages shown in the window now: id and caption.
     const std::map<std::u16string, std::u16string>& pages() const { return m_pages; }
 
+    // The window as the client shows it, driving the plug-in's page face: open() asks for the plug-in's pages
+    // (onTabShown); select() makes the page's area and has the plug-in create and fill its page there
+    // (createTab, initTab), answering the area; hide() drops the shown page's window (onTabHidden); ok(),
+    // apply() and cancel() are the window's buttons (OK and Cancel close the window). A changed notice
+    // (notifyTabChanged) enables Apply until OK, Apply or Cancel.
+    HRESULT open(IKelvoOptionsWindowTab* tab);
+    HWND select(IKelvoOptionsWindowTab* tab, const std::u16string& pageId);
+    HRESULT hide(IKelvoOptionsWindowTab* tab);
+    HRESULT ok(IKelvoOptionsWindowTab* tab);
+    HRESULT apply(IKelvoOptionsWindowTab* tab);
+    HRESULT cancel(IKelvoOptionsWindowTab* tab);
+    bool isOpen() const { return m_open; }
+    bool applyEnabled() const { return m_applyEnabled; }
+    // The window and the area of the page shown (null when none).
+    HWND window() const { return m_window; }
+    HWND pageArea() const { return m_area; }
+    const std::u16string& shownPage() const { return m_shownPage; }
+
 private:
+    void close();
     std::vector<OptionsCall> m_calls;
     std::map<std::u16string, std::u16string> m_pages;
+    bool m_open = false;
+    bool m_applyEnabled = false;
+    HWND m_window = nullptr;
+    HWND m_area = nullptr;
+    std::u16string m_shownPage;
 };
 
 // The toolbars the host shows a plug-in: the chat window's (one-to-one and group chats), the persistent-chat

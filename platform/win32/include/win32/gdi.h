@@ -14,7 +14,12 @@
 // lines * h). The result is the text height, or with DT_VCENTER/DT_BOTTOM the offset from the top to its bottom.
 //
 // Every drawing call is kept as a win32::DrawRecord on its DC; DCs of a window (GetDC, GetWindowDC, BeginPaint) also
-// append their records to the window's drawing, which tests read with win32::WindowDrawing.
+// append their records to the window's drawing, which tests read with win32::WindowDrawing, and to what the window
+// shows on the stand-in screen (win32::ScreenDrawing; win32/screen.h renders it).
+//
+// BeginPaint takes and validates the update rectangle (the whole client area when none is pending), clips the paint
+// DC to it and, when the region was invalidated with erasing (InvalidateRect with TRUE, showing, sizing), sends
+// WM_ERASEBKGND with the paint DC before it returns; fErase is set when that answered 0.
 #pragma once
 
 #include <string>
@@ -281,14 +286,19 @@ struct DrawRecord {
     RECT layout{};           // Text: the rectangle given to DrawTextW
     RECT clip{};             // the clip box at the time (the whole DC when nothing is clipped)
     int id = 0;              // Picture: the picture id
+    HMODULE module = nullptr;  // Picture: the module whose resources hold it
 };
 
 W32_API const std::vector<DrawRecord>& Drawing(HDC hdc);
 // Everything drawn through DCs of the window since the last ClearWindowDrawing (kept after the DCs are gone).
 W32_API std::vector<DrawRecord> WindowDrawing(HWND hwnd);
 W32_API void ClearWindowDrawing(HWND hwnd);
+// What the window shows on the stand-in screen, in its client coordinates: what its last paint drew and what was
+// drawn on its DCs after it (a paint of part of the window keeps what lies outside that part). Children not included.
+W32_API std::vector<DrawRecord> ScreenDrawing(HWND hwnd);
 // Records a picture drawn by a library that paints its own pictures.
-W32_API void RecordPicture(HDC hdc, const RECT& rect, int id, const std::u16string& name, int state);
+W32_API void RecordPicture(HDC hdc, const RECT& rect, int id, const std::u16string& name, int state,
+                           HMODULE module = nullptr);
 // The DPI that a DC measures and draws at (its window's, or the primary monitor's).
 W32_API int DcDpi(HDC hdc);
 

@@ -88,6 +88,14 @@ W32_API void SetShellFolderRoot(const std::string& path);
 W32_API std::string ShellFolderRoot();
 W32_API std::string MapPath(const std::u16string& windowsPath);
 
+// Every library load asked for, in order: the function, the name as given and the flags.
+struct LoadLibraryCall {
+    std::string function;  // "LoadLibraryW", "LoadLibraryA", "LoadLibraryExW"
+    std::u16string name;
+    DWORD flags = 0;
+};
+W32_API std::vector<LoadLibraryCall> LoadLibraryCalls();
+
 // Modal loops currently running on the calling thread.
 W32_API int ModalLoopDepth();
 W32_API size_t PendingModalScripts();
