@@ -12,17 +12,30 @@ public:
     SubscriptionImpl(std::function<void()> handler, std::weak_ptr<CallbackRegistry<SubscriptionImpl>> registry)
         : m_handler(std::move(handler)), m_registry(std::move(registry)) {}
     bool isConnected() override { return m_connected.load(); }
+    // The handler goes with the subscription, as its owner may go right after: once remove has returned no other
+    // thread runs it, and a handler that disconnects itself is dropped when it returns.
     void disconnect() override {
         m_connected = false;
         if (auto registry = m_registry.lock())
             registry->remove(this);
+        if (!m_running)
+            m_handler = nullptr;
     }
-    void run() { m_handler(); }
+    void run() {
+        if (!m_handler)
+            return;
+        m_running = true;
+        m_handler();
+        m_running = false;
+        if (!m_connected)
+            m_handler = nullptr;
+    }
 
 private:
     std::function<void()> m_handler;
     std::weak_ptr<CallbackRegistry<SubscriptionImpl>> m_registry;
     std::atomic<bool> m_connected{true};
+    std::atomic<bool> m_running{false};
 };
 
 ChangeNotifierStandIn::ChangeNotifierStandIn(Dispatcher& dispatcher)
