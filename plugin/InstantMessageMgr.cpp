@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "BindingLog.h"
+#include "MIMeetingAlertNotification.h"
+#include "MeetingPanel.h"
 #include "SolvaneServices.h"
 #include "StringHelper.h"
 #include "kelvoutils/StringUtils.h"
@@ -15,6 +17,13 @@ void CInstantMessageCallback::onInstantMessageCommandReceived(RQFSolvane::Instan
     BindingLog(3, "InstantMessageMgr", __LINE__, "CInstantMessageCallback::onInstantMessageCommandReceived",
                "CInstantMessageCallback::onInstantMessageCommandReceived type=" + std::to_string(command.type) +
                    " from=" + command.from);
+    ImCmdInfo info;
+    info.code = command.type;
+    info.from = StringToWString(command.from);
+    info.xml = StringToWString(command.payload);
+    info.text = StringToWString(command.plainText);
+    info.html = StringToWString(command.htmlBody);
+    CMeetingPanel::GetInstance()->OnMeetingAlertMessage(info);
 }
 
 // ---- manager ----

@@ -1,6 +1,11 @@
 #include "MINotificationManager.h"
 
 #include "KelvoServiceProvider.h"
+#include "MIInvitationNotification.h"
+#include "MIMeetingAlertNotification.h"
+#include "MIReminderNotification.h"
+#include "MeetingInfo.h"
+#include "ReminderMgr.h"
 #include "PluginLog.h"
 #include "TimerUtils.h"
 #include "kelvoutils/FileUtils.h"
@@ -90,6 +95,64 @@ void CMINotificationManager::ShowMINotification(std::shared_ptr<CMINotification>
     RequestContactPhoto(toast->GetKey());
 }
 
+void CMINotificationManager::ShowMeetingInvitationNotification(const std::string& key) {
+    PLUGIN_LOG(4, "MINotificationManager::ShowMeetingInvitationNotification: " + key);
+    if (IsNotificationExist(MINotificationType_MeetingInvitation, key)) {
+        PLUGIN_LOG(4, "MeetingInvitationNotification already exist: " + key);
+        return;
+    }
+    auto toast = std::make_shared<CMeetingInvitationNotification>(m_pRuntime);
+    toast->Init(key);
+    toast->SetKey(key);
+    ShowMINotification(toast, nullptr);
+}
+
+void CMINotificationManager::ShowDSInvitationNotification(const std::string& key) {
+    PLUGIN_LOG(4, "MINotificationManager::ShowDSInvitationNotification: " + key);
+    if (IsNotificationExist(MINotificationType_DSInvitation, key)) {
+        PLUGIN_LOG(4, "DSInvitationNotification already exist: " + key);
+        return;
+    }
+    auto toast = std::make_shared<CDSInvitationNotification>(m_pRuntime);
+    toast->Init(key);
+    toast->SetKey(key);
+    ShowMINotification(toast, nullptr);
+}
+
+void CMINotificationManager::ShowMeetingAlertNotification(int alertType, const std::u16string& from,
+                                                          const std::u16string& meetingKey,
+                                                          const MeravoMeetingInfo& meetingInfo) {
+    const std::string key = win32::Utf16ToUtf8(meetingKey);
+    PLUGIN_LOG(4, "MINotificationManager::ShowMeetingAlertNotification: " + key);
+    if (IsNotificationExist(alertType, key)) {
+        PLUGIN_LOG(4, "MeetingAlertNotification already exist: " + key);
+        return;
+    }
+    auto toast = std::make_shared<CMeetingAlertNotification>(m_pRuntime);
+    toast->Init(alertType, from, meetingKey, meetingInfo);
+    toast->SetKey(win32::Utf16ToUtf8(from));
+    ShowMINotification(toast, nullptr);
+}
+
+void CMINotificationManager::ShowMeetingReminderNotification(const ReminderInfo* reminder) {
+    if (!reminder)
+        return;
+    PLUGIN_LOG(4, "MINotificationManager::ShowMeetingReminderNotification: Meeting Key = " +
+                      win32::Utf16ToUtf8(reminder->m_strMeetingKey) +
+                      "; Meeting ID = " + win32::Utf16ToUtf8(reminder->m_strEventID) +
+                      "; isTQRMeeting = " + std::to_string(reminder->isTQRMeeting ? 1 : 0));
+    std::shared_ptr<CMeetingReminderNotification> toast =
+        CMeetingReminderNotification::Create(m_pRuntime, reminder->isTQRMeeting, reminder->isQWVMeeting);
+    toast->Initialize(reminder, m_hOwnerWnd, nullptr);
+    std::string contactKey;
+    if (RQFSolvane::ContactService* contacts = ContactService())
+        if (std::shared_ptr<RQFSolvane::Contact> contact =
+                contacts->FindOrCreateContactByEmailAddress(win32::Utf16ToUtf8(reminder->m_strHostEmail)))
+            contactKey = contact->getUri();
+    toast->SetKey(contactKey);
+    ShowMINotification(toast, nullptr);
+}
+
 bool CMINotificationManager::IsNotificationExist(int type, const std::string& key) {
     for (const auto& [id, toast] : m_notifications)
         if (toast->GetKey2() == key && toast->GetType() == type)
@@ -137,6 +200,8 @@ void CMINotificationManager::RemoveMINotification(LONG id) {
     if (it == m_notifications.end())
         return;
     std::shared_ptr<CMINotification> toast = it->second;
+    if (toast->GetType() == MINotificationType_MeetingReminder)
+        CReminderMgr::GetInstance()->OnReminderClosed(toast->GetKey2());
     if (toast->GetTimerId() != 0)
         pluginutils::TimerUtils::EndTimer(static_cast<UINT_PTR>(static_cast<unsigned int>(toast->GetTimerId())));
     const std::string key = toast->GetKey();
@@ -245,9 +310,39 @@ void CMINotificationManager::OnContactPhotoUpdated(std::shared_ptr<RQFSolvane::C
 void CMINotificationManager::UpdateMeetingReminderNotification(const std::string& eventId, bool isTQRMeeting,
                                                                const std::string& sipUrl,
                                                                std::shared_ptr<rqf::SecureString> hostKey) {
-    m_ReminderForms[eventId] = ReminderForm{isTQRMeeting, sipUrl, hostKey};
-    ++m_ReminderUpdateCount;
+    for (auto& [id, toast] : m_notifications) {
+        if (toast->GetType() != MINotificationType_MeetingReminder || toast->GetKey2() != eventId)
+            continue;
+        auto reminder = std::dynamic_pointer_cast<CMeetingReminderNotification>(toast);
+        if (!reminder)
+            continue;
+        std::shared_ptr<CMeetingReminderNotification> next =
+            reminder->SwitchNotification(isTQRMeeting, sipUrl, hostKey);
+        if (!next || next == reminder)
+            continue;
+        PLUGIN_LOG(4, std::string("CMINotificationManager::UpdateMeetingReminderNotification update UI "));
+        toast = next;
+        if (m_pNotificationHost)
+            m_pNotificationHost->UpdateNotification(id);
+    }
+}
+
+void CMINotificationManager::UpdateReminderNotification(const std::string& eventId, const ReminderUpdateInfo& update) {
+    for (const auto& [id, toast] : m_notifications) {
+        if (toast->GetType() != MINotificationType_MeetingReminder || toast->GetKey2() != eventId)
+            continue;
+        auto reminder = std::dynamic_pointer_cast<CMeetingReminderNotification>(toast);
+        if (!reminder)
+            continue;
+        reminder->UpdateReminderInfo(update);
+        if (m_pNotificationHost)
+            m_pNotificationHost->UpdateNotification(id);
+    }
+}
+
+void CMINotificationManager::UpdateReminderMeetingId(const std::string& oldEventId, const std::string& newEventId) {
     for (const auto& [id, toast] : m_notifications)
-        if (toast->GetType() == MINotificationType_MeetingReminder && toast->GetKey2() == eventId)
-            toast->SetTQRInfo(isTQRMeeting, sipUrl, hostKey);
+        if (toast->GetType() == MINotificationType_MeetingReminder && toast->GetKey2() == oldEventId)
+            if (auto reminder = std::dynamic_pointer_cast<CMeetingReminderNotification>(toast))
+                reminder->SetEventId(newEventId);
 }

@@ -12,6 +12,9 @@
 #include "win32/types.h"
 
 struct IPluginRuntime;
+struct ReminderInfo;
+struct ReminderUpdateInfo;
+struct MeravoMeetingInfo;
 
 // The one sink the host and the contact service report to; it forwards everything to the manager.
 class CMINotificationCallback : public OnNotificationCallback,
@@ -43,6 +46,13 @@ public:
     // same type and identity. The toast's identity and contact key must be set before.
     void ShowMINotification(std::shared_ptr<CMINotification> toast, const char* alreadyExistText);
 
+    void ShowMeetingInvitationNotification(const std::string& key);
+    // Nothing for a null record.
+    void ShowMeetingReminderNotification(const ReminderInfo* reminder);
+    void ShowMeetingAlertNotification(int alertType, const std::u16string& from, const std::u16string& meetingKey,
+                                      const MeravoMeetingInfo& meetingInfo);
+    void ShowDSInvitationNotification(const std::string& key);
+
     void CloseMeetingInvitationNotification(const std::string& key);
     void CloseMeetingReminderNotification(const std::string& eventId);
     void CloseMeetingAlertNotification(int alertType, const std::u16string& meetingKey);
@@ -52,6 +62,10 @@ public:
     // or back to the plain form.
     void UpdateMeetingReminderNotification(const std::string& eventId, bool isTQRMeeting, const std::string& sipUrl,
                                            std::shared_ptr<rqf::SecureString> hostKey);
+    // Every open reminder toast of the meeting takes the changed data and is redrawn.
+    void UpdateReminderNotification(const std::string& eventId, const ReminderUpdateInfo& update);
+    // Every open reminder toast of the old event id takes the new one as its identity.
+    void UpdateReminderMeetingId(const std::string& oldEventId, const std::string& newEventId);
     void CloseAllNotifications();
 
     // Keeps a reference on the new host interface and releases the one held before.
@@ -79,13 +93,4 @@ public:
     std::map<LONG, std::shared_ptr<CMINotification>> m_notifications;
     std::shared_ptr<CMINotificationCallback> m_callback;
     HWND m_hOwnerWnd = nullptr;
-
-    // The form each meeting's reminder toasts were last switched to.
-    struct ReminderForm {
-        bool isTQRMeeting = false;
-        std::string sipUrl;
-        std::shared_ptr<rqf::SecureString> hostKey;
-    };
-    std::map<std::string, ReminderForm> m_ReminderForms;
-    int m_ReminderUpdateCount = 0;
 };

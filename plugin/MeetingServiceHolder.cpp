@@ -137,6 +137,11 @@ bool CMeetingServiceHolder::DeclineMeetingInvitation(const std::string& key) {
     return m_spMeetingSessionService && m_spMeetingSessionService->declineMeetingInvitation(key);
 }
 
+std::shared_ptr<RQFSolvane::MeetingSessionService> CMeetingServiceHolder::GetMeetingSessionService() {
+    GetMeetingService();
+    return m_spMeetingSessionService;
+}
+
 int CMeetingServiceHolder::GetMeetingLastError() {
     GetMeetingService();
     return m_spMeetingSessionService ? m_spMeetingSessionService->getLastError() : 0;

@@ -43,6 +43,8 @@ public:
     bool AcceptMeetingInvitation(const std::string& key);
     bool DeclineMeetingInvitation(const std::string& key);
     int GetMeetingLastError();
+    // The kept meeting-session service, null without one.
+    std::shared_ptr<RQFSolvane::MeetingSessionService> GetMeetingSessionService();
 
     void AddDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback);
     void RemoveDSCallback(std::shared_ptr<RQFSolvane::DSCallback> callback);

@@ -106,6 +106,7 @@ void MeravoMeetingInfo::Reset() {
     TeleLocation.clear();
     TollNum.clear();
     TollFreeNum.clear();
+    VDKJoinURL.clear();
     IsTollFree = false;
     Attendees.clear();
 }

@@ -84,6 +84,8 @@ struct MeravoMeetingInfo {
     std::u16string TeleLocation;
     std::u16string TollNum;
     std::u16string TollFreeNum;
+    // The personal-room join address an alert carries.
+    std::u16string VDKJoinURL;
     bool IsTollFree = false;
     std::vector<MeetingAttendee> Attendees;
 };

@@ -11,6 +11,7 @@
 #include "TklWindowImpl.h"
 
 struct MeetingInfo;
+struct ImCmdInfo;
 class CMeetingMenu;
 class IMeetingTimer;
 class IObserver;
@@ -45,6 +46,8 @@ public:
 
     // Lays the meeting's row out again when the tab shows a meeting list.
     void UpdateMeetingItem(MeetingInfo* meeting);
+    // An attendee reminder or invitation another user sent as an instant-message command; other codes are ignored.
+    void OnMeetingAlertMessage(const ImCmdInfo& command);
     // A pick in the host's search area, for the invite and remind dialogs; 0 while neither is open.
     int OnSearchResult(int searchControlId, KelvoSelectionContextPtr context);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "MINotificationManager.h"
+#include "MIReminderNotification.h"
+#include "host/HostObjects.h"
 #include "MeetingMgr.h"
 #include "ModelFixture.h"
 #include "ReminderMgr.h"
@@ -28,6 +30,47 @@ protected:
     CMeetingMgr& model = *CMeetingMgr::GetInstance();
     CReminderMgr& reminders = *CReminderMgr::GetInstance();
     CMINotificationManager& toasts = *CMINotificationManager::GetInstance();
+    host::NotificationHost host;
+
+    void TearDown() override {
+        toasts.CloseAllNotifications();
+        toasts.SetNotificationHost(nullptr);
+        modeltest::ModelTest::TearDown();
+    }
+
+    // The sizes of the lists that reached the scheduler, as it logs them.
+    std::vector<std::string> ListsScheduled() {
+        std::vector<std::string> sizes;
+        const std::string prefix = "CReminderMgr::UpdateReminderList size: ";
+        for (const host::LogLine& line : runtime.logLines())
+            if (line.textUtf8().rfind(prefix, 0) == 0)
+                sizes.push_back(line.textUtf8().substr(prefix.size()));
+        return sizes;
+    }
+    // An open reminder toast of the meeting, in the given form, as the scheduler would have shown it.
+    std::shared_ptr<CMeetingReminderNotification> ShowReminder(const std::u16string& eventId, bool personalRoom) {
+        toasts.SetNotificationHost(&host);
+        ReminderInfo reminder;
+        reminder.m_strEventID = eventId;
+        reminder.m_stStartTime = Time(2026, 12, 28, 14);
+        reminder.m_stEndTime = Time(2026, 12, 28, 15);
+        reminder.isTQRMeeting = personalRoom;
+        toasts.ShowMeetingReminderNotification(&reminder);
+        return ReminderToast(eventId);
+    }
+    std::shared_ptr<CMeetingReminderNotification> ReminderToast(const std::u16string& eventId) {
+        for (const auto& [id, toast] : toasts.GetNotifications())
+            if (toast->GetType() == 5 && toast->GetKey2() == WStringToString(eventId))
+                return std::dynamic_pointer_cast<CMeetingReminderNotification>(toast);
+        return nullptr;
+    }
+
+    std::u16string ReminderIds() {
+        std::u16string ids;
+        for (const ReminderInfo& r : reminders.m_ReminderList)
+            ids += (r.m_strEventID.empty() ? u"-" : r.m_strEventID) + u" ";
+        return ids;
+    }
 };
 
 TEST_F(ListReaderTest, SelectedDayListReplacesTheDaysSet) {
@@ -50,12 +93,12 @@ TEST_F(ListReaderTest, SelectedDayListReplacesTheDaysSet) {
     EXPECT_EQ(model.GetMeetingByEventID(u"m-late")->DayRelation, 3);
     EXPECT_EQ(model.GetMeetingByEventID(u"m-offsite")->DayRelation, 2);
 
-    // The scheduler gets every meeting of the document, duplicates included, in document order.
-    ASSERT_EQ(reminders.m_UpdateCount, 1);
-    ASSERT_EQ(reminders.m_LastUpdate.size(), 5u);
-    EXPECT_EQ(reminders.m_LastUpdate[0].EventID, u"m-plan");
-    EXPECT_EQ(reminders.m_LastUpdate[3].HostEmail, u"copy@corp.example");
-    EXPECT_EQ(reminders.m_LastUpdate[4].EventTitle, u"Title only");
+    // The scheduler gets every meeting of the document, duplicates included, in document order; the copy of
+    // m-plan is a calendar entry, so it is a reminder of its own.
+    EXPECT_EQ(ListsScheduled(), std::vector<std::string>{"5"});
+    EXPECT_EQ(ReminderIds(), u"m-plan m-late m-offsite m-plan - ");
+    EXPECT_EQ(std::next(reminders.m_ReminderList.begin(), 3)->m_strHostEmail, u"copy@corp.example");
+    EXPECT_EQ(reminders.m_ReminderList.back().m_strMeetingTitle, u"Title only");
 }
 
 TEST_F(ListReaderTest, OtherDaysListOnlyReachesTheScheduler) {
@@ -63,18 +106,17 @@ TEST_F(ListReaderTest, OtherDaysListOnlyReachesTheScheduler) {
     model.SetMeetingList(WideFixture("list_day.xml"));
     model.SetMeetingList(WideFixture("list_other_day.xml"));
     EXPECT_EQ(Ids(model), u"- m-offsite m-late m-plan ");
-    ASSERT_EQ(reminders.m_UpdateCount, 2);
-    ASSERT_EQ(reminders.m_LastUpdate.size(), 1u);
-    EXPECT_EQ(reminders.m_LastUpdate[0].EventID, u"m-tomorrow");
+    EXPECT_EQ(ListsScheduled(), (std::vector<std::string>{"5", "1"}));
+    EXPECT_EQ(ReminderIds(), u"m-tomorrow ");
 }
 
 TEST_F(ListReaderTest, SelectedDayThatIsNotTodayDoesNotReachTheScheduler) {
     model.SetSelectedDay(Time(2026, 12, 29));
     model.SetMeetingList(WideFixture("list_other_day.xml"));  // IsSelectedDay 0: to the scheduler
-    EXPECT_EQ(reminders.m_UpdateCount, 1);
+    EXPECT_EQ(ListsScheduled().size(), 1u);
     model.SetMeetingList(WideFixture("list_day.xml"));  // no IsSelectedDay: the 29th's list
     EXPECT_EQ(Ids(model), u"- m-offsite m-late m-plan ");
-    EXPECT_EQ(reminders.m_UpdateCount, 1);
+    EXPECT_EQ(ListsScheduled().size(), 1u);
     EXPECT_EQ(model.GetMeetingByEventID(u"m-offsite")->DayRelation, 3);  // ends on the 29th
 }
 
@@ -153,16 +195,19 @@ TEST_F(ListReaderTest, DocumentsThatAreNotMeetingListsChangeNothing) {
     for (const char* name : {"list_root_is_meetings.xml", "list_truncated.xml"}) {
         model.SetMeetingList(WideFixture(name));
         EXPECT_EQ(Ids(model), u"- m-offsite m-late m-plan ") << name;
-        EXPECT_EQ(reminders.m_UpdateCount, 1) << name;
+        EXPECT_EQ(ListsScheduled().size(), 1u) << name;
     }
     model.SetMeetingList(u"");
     model.SetMeetingList(u"<L><!-- first --><Meetings/></L>");  // the first child must be the list
-    EXPECT_EQ(reminders.m_UpdateCount, 1);
+    EXPECT_EQ(ListsScheduled().size(), 1u);
     EXPECT_TRUE(runtime.hasLogLine(u"CMeetingMgr::ParseMeetingList"));
 }
 
 TEST_F(ListReaderTest, CallsNotAllowedLeavePersonalRoomDataOut) {
     AllowCalls(false);
+    std::shared_ptr<CMeetingReminderNotification> shown = ShowReminder(u"p3", true);
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->GetNotificationInfo()->joinInMeravoLink.empty());
     model.SetSelectedDay(Time(2026, 12, 28));
     model.SetMeetingList(WideFixture("list_personal_room.xml"));
     const MeetingInfo* own = model.GetMeetingByEventID(u"p3");
@@ -171,16 +216,20 @@ TEST_F(ListReaderTest, CallsNotAllowedLeavePersonalRoomDataOut) {
     EXPECT_TRUE(own->SipUrl.empty());
     EXPECT_TRUE(own->HostKey.IsEmpty());
     EXPECT_EQ(world().calls().count("requestTQRMeetingInfo"), 0u);
-    // Every meeting's reminder toasts are switched to their plain form.
-    ASSERT_EQ(toasts.m_ReminderForms.size(), 4u);
-    for (const auto& [id, form] : toasts.m_ReminderForms) {
-        EXPECT_FALSE(form.isTQRMeeting) << id;
-        EXPECT_TRUE(form.hostKey && form.hostKey->IsEmpty()) << id;
-    }
+    // The meeting's reminder toast is switched to its plain form, on the same record.
+    std::shared_ptr<CMeetingReminderNotification> now = ReminderToast(u"p3");
+    ASSERT_TRUE(now);
+    EXPECT_NE(now, shown);
+    EXPECT_EQ(now->isTQRMeeting, 0);
+    EXPECT_TRUE(now->m_hostPin && now->m_hostPin->IsEmpty());
+    EXPECT_EQ(now->GetNotificationInfo(), shown->GetNotificationInfo());
+    EXPECT_TRUE(now->GetNotificationInfo()->joinInMeravoLink.empty());
 }
 
 TEST_F(ListReaderTest, CallsAllowedRequestUnknownRoomsAndKeepKnownOnes) {
     AllowCalls(true);
+    std::shared_ptr<CMeetingReminderNotification> shown = ShowReminder(u"p3", false);
+    ASSERT_TRUE(shown);
     model.SetSelectedDay(Time(2026, 12, 28));
     model.SetMeetingList(WideFixture("list_personal_room.xml"));
 
@@ -197,10 +246,13 @@ TEST_F(ListReaderTest, CallsAllowedRequestUnknownRoomsAndKeepKnownOnes) {
     EXPECT_TRUE(stored.isHost);
     EXPECT_EQ(stored.MeetingKey, "k3");
     EXPECT_EQ(Plain(stored.HostKey), "424242");
-    const auto& form = toasts.m_ReminderForms.at("p3");
-    EXPECT_TRUE(form.isTQRMeeting);
-    EXPECT_EQ(form.sipUrl, "sip:ana@rooms.example");
-    EXPECT_EQ(Plain(*form.hostKey), "424242");
+    // The open reminder toast now dials the room.
+    std::shared_ptr<CMeetingReminderNotification> now = ReminderToast(u"p3");
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(std::dynamic_pointer_cast<CTQRMeetingReminderNotification>(now));
+    EXPECT_EQ(now->m_strVideoAddress, "sip:ana@rooms.example");
+    EXPECT_EQ(Plain(*now->m_hostPin), "424242");
+    EXPECT_EQ(now->GetNotificationInfo(), shown->GetNotificationInfo());
 
     // Room data stored under an id equal to a meeting's key is taken on the next list.
     TQRMeetingInfo room;

@@ -116,7 +116,7 @@ TEST_F(WorldTest, ListFollowsTheRequestThroughTheCallback) {
     const MeetingInfo* room = model.GetMeetingByEventID(u"m2");
     EXPECT_TRUE(room->IsVDK);
     EXPECT_EQ(room->VDKJoinUrl, u"https://rooms.example/ana?x=1&y=2");
-    EXPECT_EQ(CReminderMgr::GetInstance()->m_LastUpdate.size(), 2u);
+    EXPECT_EQ(CReminderMgr::GetInstance()->m_ReminderList.size(), 2u);
 }
 
 TEST_F(WorldTest, PersonalRoomDataIsAskedForByKey) {
@@ -140,7 +140,7 @@ TEST_F(WorldTest, RefreshTodayMarksTodaysListAsTheSelectedDaysOnlyWhenItIs) {
     world().meetingSession().refreshTodayMeetings(true);  // today is the 28th, the tab shows the 29th
     Deliver();
     EXPECT_EQ(model.GetMeetingList().size(), 1u);
-    EXPECT_EQ(CReminderMgr::GetInstance()->m_LastUpdate.size(), 2u);
+    EXPECT_EQ(CReminderMgr::GetInstance()->m_ReminderList.size(), 2u);
 }
 
 TEST_F(WorldTest, DetailsFollowAMeetingInfoRequest) {

@@ -34,6 +34,11 @@ const char kLayout[] = R"(<?xml version="1.0"?>
     <element kind="edit" id="307" rect="10,120,110,140" enabled="0"/>
     <element kind="memo" id="308" rect="10,150,110,190" maxlen="5"/>
   </layout>
+  <layout id="330" caption="Sites" size="300,200" style="popup">
+    <element kind="memo" id="331" rect="10,10,200,30"/>
+    <element kind="combo" id="332" rect="185,10,200,30" buddy="331"/>
+    <element kind="placeholder" id="333" rect="10,40,290,80"/>
+  </layout>
   <layout id="310" caption="Owner" size="400,300" style="popup">
     <element kind="container" id="311" rect="10,10,200,200"/>
   </layout>
@@ -374,4 +379,67 @@ TEST_F(TklDialogs, APopupDialogHearsItsSizeAndPlaceBeforeWmInitDialog) {
         if (m.msg == WM_CREATE || m.msg == WM_SIZE || m.msg == WM_MOVE || m.msg == WM_INITDIALOG) order.push_back(m.msg);
     }
     EXPECT_EQ(order, (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE, WM_INITDIALOG}));
+}
+
+TEST_F(TklDialogs, TheComboButtonsDropDownListOpensOnAClickAndAPickSelectsNotifiesAndFillsItsEdit) {
+    Map map;
+    std::vector<std::pair<WORD, WORD>> commands;  // (control, notification)
+    std::vector<LRESULT> selectionAtChange;
+    HWND dlg = nullptr;
+    map.answer = [&](UINT msg, WPARAM w, LPARAM, LRESULT&) {
+        if (msg != WM_COMMAND) return false;
+        commands.emplace_back(LOWORD(w), HIWORD(w));
+        if (HIWORD(w) == CBN_SELCHANGE) selectionAtChange.push_back(SendMessageW(Item(dlg, 332), CB_GETCURSEL, 0, 0));
+        if (HIWORD(w) == CBN_DROPDOWN) SendMessageW(Item(dlg, 332), CB_SETCURSEL, 1, 0);  // the owner selects on opening
+        return false;
+    };
+    dlg = Create(&map, 330);
+    CTklWin* combo = CTklWin::FromHWND(Item(dlg, 332));
+    CTklWin* edit = CTklWin::FromHWND(Item(dlg, 331));
+    for (const char16_t* text : {u"one.example", u"two.example", u"Other"})
+        combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(combo->SendMessage(CB_GETCOUNT), 3);
+    EXPECT_FALSE(combo->PickItem(0));  // closed: nothing to pick from
+    combo->Click();
+    EXPECT_TRUE(combo->IsDroppedDown());
+    EXPECT_TRUE(combo->SendMessage(CB_GETDROPPEDSTATE));
+    EXPECT_EQ(combo->SendMessage(CB_GETCURSEL), 1);
+    EXPECT_FALSE(combo->PickItem(3));
+    EXPECT_TRUE(combo->PickItem(2));
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(edit->GetText(), u"Other");
+    EXPECT_EQ(commands, (std::vector<std::pair<WORD, WORD>>{
+                            {332, CBN_DROPDOWN}, {332, CBN_SELCHANGE}, {331, EN_CHANGE}, {332, CBN_CLOSEUP}}));
+    EXPECT_EQ(selectionAtChange, (std::vector<LRESULT>{2}));
+
+    // A second click closes an open list without a pick; CB_SHOWDROPDOWN opens and closes it too.
+    commands.clear();
+    combo->Click();
+    combo->Click();
+    combo->SendMessage(CB_SHOWDROPDOWN, TRUE);
+    combo->SendMessage(CB_SHOWDROPDOWN, FALSE);
+    EXPECT_EQ(commands, (std::vector<std::pair<WORD, WORD>>{
+                            {332, CBN_DROPDOWN}, {332, CBN_CLOSEUP}, {332, CBN_DROPDOWN}, {332, CBN_CLOSEUP}}));
+    char16_t text[32];
+    EXPECT_EQ(combo->SendMessage(CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text)), 11);
+    EXPECT_EQ(std::u16string(text), u"one.example");
+    EXPECT_EQ(combo->SendMessage(CB_DELETESTRING, 0), 2);
+    EXPECT_EQ(combo->SendMessage(CB_GETCURSEL), 0);  // the selected entry (1, set at the last opening) moved up
+}
+
+TEST_F(TklDialogs, TheSearchPlaceholderAnswersTheWindowThatHostsTheSearchControl) {
+    Map map;
+    HWND dlg = Create(&map, 330);
+    HWND placeholder = Item(dlg, 333);
+    EXPECT_EQ(SendMessageW(placeholder, 0x466, 1, 0), TRUE);
+    HWND host = reinterpret_cast<HWND>(SendMessageW(placeholder, 0x467, 0, 0));
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(GetParent(host), placeholder);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(placeholder, 0x467, 0, 0)), host);  // one host
+    RECT ph{}, r{};
+    GetWindowRect(placeholder, &ph);
+    GetWindowRect(host, &r);
+    EXPECT_TRUE(EqualRect(&ph, &r));
+    // Other controls do not answer it.
+    EXPECT_EQ(SendMessageW(Item(dlg, 331), 0x467, 0, 0), 0);
 }

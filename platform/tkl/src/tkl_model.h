@@ -13,7 +13,8 @@ namespace QZ::detail {
 
 struct Element {
     std::string kind;        // "window", "container", "static", "picture", "button", "check", "radio", "edit",
-                             // "password", "memo", "combo", "tkl.animate", "tkl.tree", "hyperlink", "updown", "scroll"
+                             // "password", "memo", "combo", "tkl.animate", "tkl.tree", "hyperlink", "updown", "scroll",
+                             // "placeholder" (hosts the search control)
     int id = 0;              // element id
     int ctrlId = 0;          // control id (the element id unless the layout says otherwise)
     RECT rect{};             // at 96 dpi, relative to the parent element

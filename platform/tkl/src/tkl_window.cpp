@@ -67,6 +67,7 @@ struct TklWinAccess {
         int maxLen = 0;         // an edit's limit for typed text (0: none)
         int buddy = 0;          // a combo button's edit
         bool dropped = false;   // a combo button's list is open
+        HWND searchHost = nullptr;  // the search placeholder's host window
         ~CTklWinImpl() override { WipeText(secret); }
     };
     static CTklWinImpl* Impl(CTklWin* w) { return static_cast<CTklWinImpl*>(w); }
@@ -617,6 +618,25 @@ void TypeIntoEdit(CTklWin* win, char16_t c) {
     Notify(win, EN_CHANGE);
 }
 
+// The search placeholder's host window: a child filling the placeholder, made when it is first asked for.
+HWND SearchHost(CTklWin* win) {
+    Impl* impl = TklWinAccess::Impl(win);
+    if (impl->searchHost && ::IsWindow(impl->searchHost)) return impl->searchHost;
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"TKLSearchHost";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    RECT rc{};
+    ::GetClientRect(win->GetHWND(), &rc);
+    impl->searchHost = CreateWindowExW(0, u"TKLSearchHost", u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                       rc.right, rc.bottom, win->GetHWND(), nullptr, win->GetModule(), nullptr);
+    return impl->searchHost;
+}
+
 void CloseDropList(CTklWin* win) {
     Impl* impl = TklWinAccess::Impl(win);
     if (!impl->dropped) return;
@@ -767,7 +787,15 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
             TklWinAccess::PlayCount(win) = static_cast<int>(static_cast<INT_PTR>(wParam));
             InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
+        case TKLM_GETHOSTWINDOW:
+            if (kind != "placeholder") break;
+            return reinterpret_cast<LRESULT>(SearchHost(win));
         case ACM_STOP:
+            if (kind == "placeholder") {
+                // wParam 1: the placeholder is to host the search control.
+                if (wParam == 1) SearchHost(win);
+                return TRUE;
+            }
             if (kind != "tkl.animate") break;
             TklWinAccess::Playing(win) = false;
             return TRUE;
@@ -877,6 +905,10 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
                 Notify(win, BN_CLICKED);
                 return 0;
             }
+            break;
+        case WM_SIZE:
+            if (HWND host = TklWinAccess::Impl(win)->searchHost; host && ::IsWindow(host))
+                ::MoveWindow(host, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             break;
         case WM_DPICHANGED:
         case WM_TKL_DPICHANGED:

@@ -103,6 +103,7 @@ struct MenuItem {
     UINT flags;
     UINT_PTR id;
     std::u16string text;
+    ULONG_PTR data = 0;  // an owner-drawn item's item data
 };
 
 struct WindowManager {

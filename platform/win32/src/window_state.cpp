@@ -869,7 +869,9 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
     auto it = Wm().menus.find(menu);
     if (it == Wm().menus.end()) return FALSE;
     std::u16string t = (flags & (MF_SEPARATOR | MF_OWNERDRAW)) ? std::u16string() : Wide(text);
-    it->second.push_back(MenuItem{flags, idOrPopup, t});
+    // An owner-drawn item carries the caller's value where the text would be.
+    ULONG_PTR data = (flags & MF_OWNERDRAW) ? reinterpret_cast<ULONG_PTR>(text) : 0;
+    it->second.push_back(MenuItem{flags, idOrPopup, t, data});
     return TRUE;
 }
 

@@ -39,7 +39,8 @@ public:
     void RemoveMenuItem(LONG itemId);
     // A null text keeps the item's text.
     void RefreshItem(LONG itemId, LPCWSTR text, LONG flagB, LONG flagA);
-    // WM_DRAWITEM and WM_MEASUREITEM of the menu's owner window; TRUE when the host drew or measured the item.
+    // WM_DRAWITEM and WM_MEASUREITEM that the menu's owner window got for one of this host's items: the host
+    // draws the item on the message's DC, or measures it at the owner's DPI; FALSE for anything else.
     BOOL DrawItem(WPARAM wParam, LPARAM lParam);
     BOOL Measure(WPARAM wParam, LPARAM lParam);
 
@@ -47,6 +48,10 @@ public:
     // Host side: the live menu host of that menu id, or null.
     static const MenuHost* Find(int menuId);
     const Item* FindItem(LONG itemId) const;
+
+protected:
+    // The window the host's menu is shown over, while it shows.
+    HWND m_owner = nullptr;
 
 private:
     int m_menuId;
@@ -60,12 +65,10 @@ public:
 
     const std::u16string& GetMenuName() const { return m_menuName; }
 
-    // Shows the menu modally at (x, y) in screen coordinates; the handler hears OnMenuShowing before and
-    // OnMenuClosed after. Answers the chosen item's id, 0 when nothing was chosen.
+    // Shows the items as an owner-drawn pop-up menu at (x, y) in screen coordinates over the owner, in a menu loop
+    // (TrackPopupMenu); the handler hears OnMenuShowing before and OnMenuClosed after. Answers the chosen item's
+    // id, 0 when nothing was chosen or there is no owner window.
     int ShowPopupMenu(HWND owner, int flags, int x, int y, std::shared_ptr<KelvoSelectionContextStruct> context);
-
-    // Host side: what the next shown pop-up menu answers (any id; 0 closes it without a choice).
-    static void SetNextChoice(int itemId);
 
 private:
     std::u16string m_menuName;

@@ -88,6 +88,16 @@ W32_API void SetShellFolderRoot(const std::string& path);
 W32_API std::string ShellFolderRoot();
 W32_API std::string MapPath(const std::u16string& windowsPath);
 
+// The pop-up menu whose loop (TrackPopupMenu) runs on the calling thread, innermost first: its menu and window;
+// null when none is open.
+W32_API HMENU OpenMenu();
+W32_API HWND OpenMenuWindow();
+// The user clicks the item with that command id in the open menu: false (and the menu stays open) when there is
+// no open menu or the item is missing, grayed, disabled, a separator or a submenu.
+W32_API bool ChooseMenuItem(UINT id);
+// The user closes the open menu without a choice (Esc, or a click outside it); false when none is open.
+W32_API bool DismissMenu();
+
 // Every library load asked for, in order: the function, the name as given and the flags.
 struct LoadLibraryCall {
     std::string function;  // "LoadLibraryW", "LoadLibraryA", "LoadLibraryExW"

@@ -102,6 +102,27 @@ typedef struct tagMINMAXINFO {
     POINT ptMaxTrackSize;
 } MINMAXINFO, *LPMINMAXINFO;
 
+typedef struct tagMEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    ULONG_PTR itemData;
+} MEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
+
+typedef struct tagDRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;  // the menu handle for a menu item
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+} DRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
+
 // Special window handles.
 #define HWND_DESKTOP (static_cast<HWND>(nullptr))
 #define HWND_TOP (reinterpret_cast<HWND>(static_cast<LONG_PTR>(0)))
@@ -478,6 +499,8 @@ typedef struct tagMINMAXINFO {
 #define ODS_SELECTED 0x0001
 #define ODS_GRAYED 0x0002
 #define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define MSGF_MENU 2
 #define TPM_RETURNCMD 0x0100L
 #define TPM_NONOTIFY 0x0080L
 #define TPM_RIGHTBUTTON 0x0002L
@@ -695,6 +718,13 @@ W32_API int GetMenuItemCount(HMENU menu);
 W32_API UINT GetMenuItemID(HMENU menu, int position);
 W32_API BOOL RemoveMenu(HMENU menu, UINT item, UINT flags);
 W32_API BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
+// Shows the pop-up menu at the screen point and runs the menu loop over the owner, as Windows does: the owner gets
+// WM_ENTERMENULOOP, WM_INITMENU and WM_INITMENUPOPUP, WM_MEASUREITEM and then WM_DRAWITEM (on a DC of the menu's
+// window) for each owner-drawn item, and at the end WM_UNINITMENUPOPUP, WM_MENUSELECT (0xFFFF0000, 0) and
+// WM_EXITMENULOOP (TPM_NONOTIFY leaves out the notifications). Posted messages and timers run while it is open;
+// the user's choice comes from win32::ChooseMenuItem or win32::DismissMenu (win32/testing.h), scripted like a
+// modal dialog. TPM_RETURNCMD: the chosen id (0 for none); otherwise TRUE and WM_COMMAND posted to the owner.
+W32_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* reserved2);
 
 // Runs every posted message, due timer and paint of the calling thread until none is left (or a quit is
 // pending); returns the number of messages delivered.
