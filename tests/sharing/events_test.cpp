@@ -123,3 +123,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShareEvent, ::testing::ValuesIn(kEventCases),
 
 }  // namespace
 }  // namespace sharing_test
+
+namespace sharing_test {
+namespace {
+
+size_t OpenToasts(host::Client& client) {
+    size_t open = 0;
+    for (const host::Toast& t : client.notifications().toasts())
+        if (!t.closed)
+            ++open;
+    return open;
+}
+
+TEST_F(SharingTest, AnInvitationShowsOneToastPerPeerWhoseJoinAcceptsAndACleanSessionClosesIt) {
+    signIn();
+    openChatWith(3, 7, kBo);
+    raise([](fw::DesktopShareEvents& e) { e.invitationReceived(kDee); });
+    raise([](fw::DesktopShareEvents& e) { e.invitationReceived(kDee); });
+    raise([](fw::DesktopShareEvents& e) { e.invitationReceived(kCy); });
+    ASSERT_EQ(OpenToasts(client), 2u);
+    const LONG deeToast = client.notifications().toasts()[0].id;
+
+    raise([](fw::DesktopShareEvents& e) { e.cleanSession(kCy); });
+    EXPECT_EQ(OpenToasts(client), 1u);
+    EXPECT_TRUE(shareEnabled(3));
+
+    ASSERT_TRUE(client.notifications().click(deeToast, 1));  // Join
+    client.pumpUntilIdle();
+    EXPECT_EQ(world().calls().last("acceptDSInvitation"), kDee);
+    EXPECT_FALSE(shareEnabled(3));
+    raise([](fw::DesktopShareEvents& e) { e.started("viewer-session"); });
+    raise([](fw::DesktopShareEvents& e) { e.sharingStopped(); });
+    ASSERT_EQ(shareRecords().size(), 1u);
+    EXPECT_EQ(field(shareRecords()[0], "role"), "viewer");
+    EXPECT_EQ(field(shareRecords()[0], "initiation_point"), "");
+    EXPECT_TRUE(shareEnabled(3));
+}
+
+}  // namespace
+}  // namespace sharing_test
