@@ -219,8 +219,11 @@ HRESULT CMeetingPlugin::initPlugin(IPluginRuntime* pRuntime, IServiceLocator* pL
         IKelvoToolbar* toolbar = nullptr;
         if (FAILED(m_pRuntime->QueryInterface(IID_IKelvoToolbar, reinterpret_cast<void**>(&toolbar))))
             toolbar = nullptr;
-        instant->m_pToolbar = toolbar;
-        instant->m_pluginId = m_pRuntime->GetPluginId();
+        // One reference at a time: a second initialisation gives the earlier one back.
+        if (instant->m_kelvoToolbarInterface)
+            instant->m_kelvoToolbarInterface->Release();
+        instant->m_kelvoToolbarInterface = toolbar;
+        instant->m_nPluginId = m_pRuntime->GetPluginId();
 
         CMeetingAccountController* account = CMeetingAccountController::GetInstance();
         account->m_pRuntime = m_pRuntime;
@@ -416,11 +419,8 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
         delete instant->m_pWaitDlg;
         instant->m_pWaitDlg = nullptr;
     }
-    // Sign-out gives the toolbar back; a plug-in unloaded without one must not keep the host's toolbar either.
-    if (instant->m_pToolbar) {
-        instant->m_pToolbar->Release();
-        instant->m_pToolbar = nullptr;
-    }
+    // The toolbar interface, the conversation observer and the room subscriptions go with the module.
+    instant->Uninitialize();
 
     if (m_spPanel) {
         m_spPanel->ClearSink();

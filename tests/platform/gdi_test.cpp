@@ -98,6 +98,13 @@ TEST(Gdi, DrawTextLayout) {
         {u"averyveryverylongword x", DT_WORDBREAK | DT_END_ELLIPSIS, {0, 0, 60, 100}, {u"averyve...", u"x"}},
         // "#A811": only whole lines show, and the last one shown says that text was left out.
         {u"one two three four five six", 0xA811, {0, 0, 60, 30}, {u"one two", u"three f..."}},
+        // An edit control breaks a word wider than the line inside it.
+        {u"averyveryverylongword x", DT_WORDBREAK | DT_EDITCONTROL, {0, 0, 60, 100},
+         {u"averyveryv", u"erylongwor", u"d x"}},
+        {u"ab averyveryverylongword", DT_WORDBREAK | DT_EDITCONTROL, {0, 0, 60, 100},
+         {u"ab", u"averyveryv", u"erylongwor", u"d"}},
+        {u"averyveryverylongword x", 0xA811, {0, 0, 60, 24}, {u"averyveryv", u"erylong..."}},
+        {u"abc", DT_WORDBREAK | DT_EDITCONTROL, {0, 0, 4, 100}, {u"a", u"b", u"c"}},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -105,6 +112,32 @@ TEST(Gdi, DrawTextLayout) {
         RECT r = c.rect;
         DrawTextW(d.dc, c.text, -1, &r, c.format);
         EXPECT_EQ(d.Lines(), c.lines) << "case " << index++;
+    }
+}
+
+TEST(Gdi, DrawTextOfNothing) {
+    struct Case {
+        const char16_t* text;
+        int count;
+        UINT format;
+        RECT expected;
+        int result;
+    } cases[] = {
+        {u"", -1, DT_CALCRECT, {10, 20, 10, 20}, 12},                                  // empty: an empty rectangle
+        {u"", -1, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL, {10, 20, 10, 20}, 12},
+        {u"&", -1, DT_CALCRECT | DT_SINGLELINE, {10, 20, 10, 20}, 12},                 // only a prefix mark
+        {u"Text", 0, DT_CALCRECT, {10, 20, 100, 200}, 0},                              // count 0: left as it was
+        {u"Text", 0, DT_SINGLELINE, {10, 20, 100, 200}, 0},
+        {u"", -1, DT_SINGLELINE, {10, 20, 100, 200}, 12},                              // drawing keeps it too
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        Dc d;
+        RECT r{10, 20, 100, 200};
+        EXPECT_EQ(DrawTextW(d.dc, c.text, c.count, &r, c.format), c.result) << "case " << index;
+        EXPECT_TRUE(EqualRect(&r, &c.expected)) << "case " << index << ": " << r.left << "," << r.top << "-"
+                                               << r.right << "," << r.bottom;
+        EXPECT_TRUE(d.Lines().empty()) << "case " << index++;
     }
 }
 

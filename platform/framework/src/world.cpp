@@ -268,14 +268,15 @@ public:
     void openConversationBySessionName(std::string sessionName) override {
         m_world.calls().record("InstantMessageConversationService", "openConversationBySessionName", {sessionName});
     }
-    // A known conversation's chat object: type 1 for a group chat, 0 otherwise.
+    // A known conversation's chat object: type 1 for a conversation of many (a group chat or a persistent chat
+    // room), 0 for a one-to-one chat.
     std::shared_ptr<InstantMessageConversation> getConversationById(int conversationId) override {
         m_world.calls().record("InstantMessageConversationService", "getConversationById",
                                {std::to_string(conversationId)});
         fw::ConversationInfo info;
         if (!m_world.conversations().find(conversationId, info))
             return nullptr;
-        return std::make_shared<ChatImpl>(conversationId, info.kind == fw::ConversationKind::Group ? 1 : 0);
+        return std::make_shared<ChatImpl>(conversationId, info.kind == fw::ConversationKind::OneToOne ? 0 : 1);
     }
     std::shared_ptr<SolvaneBusinessObject> getRestrictedConversation(int conversationId) override {
         m_world.calls().record("InstantMessageConversationService", "getRestrictedConversation",

@@ -217,6 +217,9 @@ std::vector<Line> BreakLines(const std::u16string& text, UINT format, int width,
             push(para);
             continue;
         }
+        // An edit control breaks a word wider than the line where it stops fitting; otherwise it stands alone.
+        const bool breakWords = (format & DT_EDITCONTROL) != 0;
+        const size_t perLine = static_cast<size_t>(std::max(1, width / std::max(1, advance)));
         std::u16string current;
         size_t i = 0;
         bool any = false;
@@ -231,6 +234,10 @@ std::vector<Line> BreakLines(const std::u16string& text, UINT format, int width,
                 current = word;
             } else {
                 current = trial;
+            }
+            while (breakWords && Width(current, advance) > width && current.size() > perLine) {
+                push(current.substr(0, perLine));
+                current.erase(0, perLine);
             }
             any = true;
         }
@@ -275,6 +282,15 @@ int LayoutText(Dc& dc, std::u16string text, LPRECT rect, UINT format) {
     int widest = 0;
     for (const Line& line : lines) widest = std::max(widest, line.width);
     const int total = static_cast<int>(lines.size()) * h;
+
+    // An empty text measures an empty rectangle and draws nothing; its height is still one line's.
+    if (text.empty()) {
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left;
+            rect->bottom = rect->top;
+        }
+        return h;
+    }
 
     if (format & DT_CALCRECT) {
         rect->right = rect->left + widest;
@@ -577,7 +593,8 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
 }
 
 int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
-    if (!rect) return 0;
+    // A count of 0 draws and measures nothing: the rectangle stays as it was.
+    if (!rect || count == 0) return 0;
     std::lock_guard lock(G().lock);
     Dc* dc = FindDc(hdc);
     if (!dc) return 0;

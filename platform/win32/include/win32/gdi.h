@@ -9,9 +9,12 @@
 //
 // DrawTextW follows Windows: '&' marks a prefix unless DT_NOPREFIX ("&&" is one '&'); DT_SINGLELINE ignores line
 // breaks; DT_WORDBREAK breaks at blanks (a word wider than the line stands alone, and is cut with "..." under
-// DT_END_ELLIPSIS); DT_EDITCONTROL drops a partly visible last line, and with DT_END_ELLIPSIS the last line shown
-// then ends in "..." when text was left out; DT_CALCRECT only measures (right = left + widest line, bottom = top +
-// lines * h). The result is the text height, or with DT_VCENTER/DT_BOTTOM the offset from the top to its bottom.
+// DT_END_ELLIPSIS; with DT_EDITCONTROL it is broken inside, where it stops fitting); DT_EDITCONTROL drops a partly
+// visible last line, and with DT_END_ELLIPSIS the last line shown then ends in "..." when text was left out;
+// DT_CALCRECT only measures (right = left + widest line, bottom = top + lines * h). The result is the text height,
+// or with DT_VCENTER/DT_BOTTOM the offset from the top to its bottom. An empty text draws nothing and measures an
+// empty rectangle (right = left, bottom = top), answering one line's height; a count of 0 answers 0 and leaves the
+// rectangle as it was.
 //
 // Every drawing call is kept as a win32::DrawRecord on its DC; DCs of a window (GetDC, GetWindowDC, BeginPaint) also
 // append their records to the window's drawing, which tests read with win32::WindowDrawing, and to what the window
