@@ -7,35 +7,44 @@ namespace fw {
 
 // ---- change notifier ----
 
+// A disconnected subscription lets go of its handler (whose code is the subscriber's), at once or, when the
+// handler disconnects it from inside, once the handler has returned.
 class ChangeNotifierStandIn::SubscriptionImpl : public RQFSolvane::Subscription {
 public:
     SubscriptionImpl(std::function<void()> handler, std::weak_ptr<CallbackRegistry<SubscriptionImpl>> registry)
         : m_handler(std::move(handler)), m_registry(std::move(registry)) {}
     bool isConnected() override { return m_connected.load(); }
-    // The handler goes with the subscription, as its owner may go right after: once remove has returned no other
-    // thread runs it, and a handler that disconnects itself is dropped when it returns.
     void disconnect() override {
         m_connected = false;
         if (auto registry = m_registry.lock())
             registry->remove(this);
-        if (!m_running)
-            m_handler = nullptr;
+        std::function<void()> released;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_running == 0)
+                released.swap(m_handler);
+        }
     }
     void run() {
-        if (!m_handler)
-            return;
-        m_running = true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_connected || !m_handler)
+                return;
+            ++m_running;
+        }
         m_handler();
-        m_running = false;
-        if (!m_connected)
-            m_handler = nullptr;
+        std::function<void()> released;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_running == 0 && !m_connected)
+            released.swap(m_handler);
     }
 
 private:
+    std::mutex m_mutex;
+    int m_running = 0;
     std::function<void()> m_handler;
     std::weak_ptr<CallbackRegistry<SubscriptionImpl>> m_registry;
     std::atomic<bool> m_connected{true};
-    std::atomic<bool> m_running{false};
 };
 
 ChangeNotifierStandIn::ChangeNotifierStandIn(Dispatcher& dispatcher)
