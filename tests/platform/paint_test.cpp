@@ -115,18 +115,7 @@ TEST_F(Paint, TheClassBrushErasesAndTheScreenKeepsTheLastPaint) {
     HWND h = CreateWindowExW(0, u"W32Brush", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 50, nullptr, nullptr, nullptr,
                              nullptr);
     COLORREF fill = RGB(0, 0, 255);
-    Hooks()[h] = [&fill](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT& r) {
-        if (msg != WM_PAINT) return false;
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(hwnd, &ps);
-        HBRUSH b = CreateSolidBrush(fill);
-        RECT box{0, 0, 20, 20};
-        FillRect(dc, &box, b);
-        DeleteObject(b);
-        EndPaint(hwnd, &ps);
-        r = 0;
-        return true;
-    };
+    Hooks()[h] = w32test::FillPainter([&fill] { return fill; }, RECT{0, 0, 20, 20});
     ShowWindow(h, SW_SHOW);
     win32::PumpUntilIdle();
     auto shown = [&] {
@@ -221,5 +210,20 @@ TEST(LibraryPaint, AChainIsOfferedWmPrintClientWithThePaintDc) {
     bool text = false;
     for (const win32::DrawRecord& d : win32::ScreenDrawing(library->GetHWND())) text |= d.text == u"OK";
     EXPECT_TRUE(text);
+    DestroyWindow(dialog);
+}
+
+TEST(LibraryPaint, TheTreeOffersItsChainWmPrintClientToo) {
+    tkltest::Load();
+    HWND dialog = nullptr;
+    QZ::CTklWindowHelper::CreateDlg(static_cast<QZ::TklWinHandle*>(nullptr), &dialog, u"", nullptr, tkltest::Module(),
+                                    600, nullptr, 0, 0);
+    ASSERT_TRUE(dialog);
+    PrintChain chain;
+    QZ::CTklWindow tree(QZ::CTklWin::FromHWND(dialog)->GetDlgItem(601));
+    tree.SubclassWindow(&chain);
+    ShowWindow(dialog, SW_SHOW);
+    win32::PumpUntilIdle();
+    EXPECT_EQ(chain.printDcs.size(), 1u);
     DestroyWindow(dialog);
 }
