@@ -47,8 +47,15 @@ int CMeetingPromptDlg::Show(HWND owner) {
     if (!created)
         return 0;
     m_hWnd = created;
+    m_bShowing = true;
     QZ::CTklWindowHelper::DoDialogBox(created, owner, 1);
+    m_bShowing = false;
     return m_nResult == 1 ? 1 : 0;
+}
+
+void CMeetingPromptDlg::End() {
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        QZ::CTklWindowHelper::EndDialog(m_hWnd, kPromptLayout);
 }
 
 bool CMeetingPromptDlg::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
@@ -157,8 +164,12 @@ void CMeetingAccountDlg::IDialogStatus::SwitchToChoiceStatus() { m_pDlg->SwitchT
 void CMeetingAccountDlg::IDialogStatus::SwitchToAddedStatus() { m_pDlg->SwitchTo(m_pDlg->m_pAddedStatus); }
 void CMeetingAccountDlg::IDialogStatus::SwitchToEditStatus() { m_pDlg->SwitchTo(m_pDlg->m_pEditStatus); }
 
-// Only a Yes in this showing counts; closing the prompt any other way is No.
-int CMeetingAccountDlg::IDialogStatus::ShowPrompt() { return m_prompt.Show(m_pDlg->m_hWnd); }
+// Only a Yes in this showing counts; closing the prompt any other way is No, and so is a dialog that closed or
+// left this state while the prompt was up.
+int CMeetingAccountDlg::IDialogStatus::ShowPrompt() {
+    const int answer = m_prompt.Show(m_pDlg->m_hWnd);
+    return answer == 1 && m_pDlg->IsOpen() && m_pDlg->m_pCurStatus == this ? 1 : 0;
+}
 
 // ---- dialog ----
 
@@ -190,6 +201,17 @@ CMeetingAccountDlg::~CMeetingAccountDlg() {
     delete m_pChoiceStatus;
     delete m_pEditStatus;
     delete m_pAddedStatus;
+    for (IDialogStatus* status : m_retired)
+        delete status;
+}
+
+void CMeetingAccountDlg::Retire(IDialogStatus* status) {
+    if (!status)
+        return;
+    if (status->Prompt().IsShowing())
+        m_retired.push_back(status);
+    else
+        delete status;
 }
 
 int CMeetingAccountDlg::DoModal(HWND parent) {
@@ -349,6 +371,9 @@ void CMeetingAccountDlg::InitDialog() {
 }
 
 void CMeetingAccountDlg::UninitDialog() {
+    for (IDialogStatus* status : {m_pChoiceStatus, m_pEditStatus, m_pAddedStatus})
+        if (status)
+            status->Prompt().End();
     m_pBtnMgr->SetButtons(nullptr, nullptr, nullptr, nullptr);
     auto it = std::find(m_observers.begin(), m_observers.end(), m_pBtnMgr);
     if (it != m_observers.end())
@@ -388,8 +413,16 @@ void CMeetingAccountDlg::loggedIn() {
     CloseDialog();
     m_pCurStatus = nullptr;
     m_pPreStatus = nullptr;
-    delete m_pAddedStatus;
-    delete m_pChoiceStatus;
+    std::vector<IDialogStatus*> retired;
+    for (IDialogStatus* status : m_retired) {
+        if (status->Prompt().IsShowing())
+            retired.push_back(status);
+        else
+            delete status;
+    }
+    m_retired = retired;
+    Retire(m_pAddedStatus);
+    Retire(m_pChoiceStatus);
     if (CMeetingServiceHolder::GetInstance()->IsDplModeForMeetingService()) {
         m_pAddedStatus = new CAddedStatusDPL(this);
         m_pChoiceStatus = new CChoiceStatusDPL(this);

@@ -46,11 +46,15 @@ public:
                               DWORD mapId) override;
     // Runs the prompt over owner; 1 only when Yes was pressed in this showing.
     int Show(HWND owner);
+    // Ends a showing prompt as No.
+    void End();
+    bool IsShowing() const { return m_bShowing; }
 
     int m_nResult = 0;
 
 private:
     void OnInitDialog();
+    bool m_bShowing = false;
 };
 
 // Shows and enables OK, Edit, Delete and Cancel from the view record.
@@ -111,6 +115,7 @@ public:
         void SwitchToAddedStatus();
         void SwitchToEditStatus();
         int ShowPrompt();
+        CMeetingPromptDlg& Prompt() { return m_prompt; }
 
     protected:
         CMeetingAccountDlg* m_pDlg;
@@ -164,6 +169,9 @@ public:
     AccountDlgInfo m_info;
 
 private:
+    // States replaced at a sign-in while their prompt's loop was still running; deleted once it has returned.
+    std::vector<IDialogStatus*> m_retired;
+    void Retire(IDialogStatus* status);
     void InitDialog();
     void UninitDialog();
     bool DispatchCommand(WORD id, WORD code, HWND control, LRESULT& result);

@@ -539,10 +539,17 @@ void CAddedStatus::OnSiteListSelectChange(WORD, WORD, HWND, BOOL&) {
     const int selection = Site().DropListSelection();
     if (count == 0)
         return;
-    if (selection == count - 1)
+    if (selection == count - 1) {
         Site().SelectSiteText();
-    else
-        SwitchToChoiceStatus();
+        return;
+    }
+    // The list tells of the pick before its text reaches the site edit; the choice state must find the picked
+    // site there, not the new-site entry, or it would hand straight back to this state.
+    if (selection >= 0 && selection < static_cast<int>(Site().m_siteItems.size())) {
+        const std::u16string site = Site().m_siteItems[static_cast<size_t>(selection)].GetSiteURL();
+        Site().SetSiteURL(site);
+    }
+    SwitchToChoiceStatus();
 }
 
 void CAddedStatus::OnSetMeetingAccount(int success, std::shared_ptr<RQFSolvane::MeetingAccount>, int code,

@@ -19,6 +19,12 @@ struct Parent : QZ::CMessageChainT<HWND> {
     std::vector<std::string> events;
     QZ::CTKLTreeView* tree = nullptr;
     bool ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM l, LRESULT& r, DWORD id) override {
+        if (msg == WM_CONTEXTMENU) {
+            events.push_back("context menu of " + std::string(reinterpret_cast<HWND>(w) == tree->GetHWND() ? "the tree" : "?") +
+                             " at " + std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l)) +
+                             (tree->GetSelectedItem().IsEmpty() ? " unselected" : " selected"));
+            return true;
+        }
         if (msg == WM_COMMAND && LOWORD(w) == 601) {
             auto* click = reinterpret_cast<QZ::TklSubItemClick*>(l);
             events.push_back("click " + std::to_string(click->subItemId) + " code " + std::to_string(click->code) +
@@ -187,4 +193,12 @@ TEST_F(Tree, DeletedItemsAreAnnouncedWhileTheirRowsStillLive) {
     view.ResetContent();
     EXPECT_EQ(view.deleted.back(), u"B");
     EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST_F(Tree, ARightClickSelectsTheRowAndEndsInTheTreesContextMenuAtItsParent) {
+    AddRow(u"A", 50, 7);
+    MoveWindow(dialog, 100, 200, 300, 400, TRUE);
+    SendMessageW(tree.GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 10));
+    SendMessageW(tree.GetHWND(), WM_RBUTTONUP, 0, MAKELPARAM(20, 10));
+    EXPECT_EQ(parent.events, (std::vector<std::string>{"context menu of the tree at 120,210 selected"}));
 }

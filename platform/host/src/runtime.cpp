@@ -10,7 +10,29 @@ namespace host {
 
 std::string LogLine::textUtf8() const { return win32::Utf16ToUtf8(text); }
 
-Runtime::Runtime() = default;
+namespace {
+
+// The host's own icon, "MainIcon": an icon group (an icon directory of a big and a small image) among the
+// resources of the host library itself.
+constexpr int kMainIconId = 1;
+const unsigned char kMainIconGroup[] = {0, 0, 1, 0, 2, 0};
+
+HMODULE HostResources() {
+    static HMODULE module = [] {
+        HMODULE m = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&kMainIconGroup), &m);
+        static const W32EmbeddedResource entries[] = {{"#14", "#1", kMainIconGroup, sizeof kMainIconGroup}};
+        if (m)
+            W32RegisterModuleResources(m, entries, 1);
+        return m;
+    }();
+    return module;
+}
+
+}  // namespace
+
+Runtime::Runtime() { setIconResource(u"MainIcon", HostResources(), kMainIconId); }
 
 Runtime::~Runtime() {
     for (Provided& p : m_provided)

@@ -366,6 +366,12 @@ LRESULT CTKLTreeView::OnMouseButton(UINT msg, POINT pt) {
         return 0;
     }
     if (n && n->ownsRow) static_cast<CViewItem*>(n->data)->OnButton(msg, pt);
+    if (msg == WM_RBUTTONUP && IsValid()) {
+        // As a tree view does, a right click ends in the tree's context menu, which goes on to its parent.
+        POINT screen = pt;
+        ClientToScreen(GetHWND(), &screen);
+        SendMessageW(GetHWND(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetHWND()), MAKELPARAM(screen.x, screen.y));
+    }
     return 0;
 }
 

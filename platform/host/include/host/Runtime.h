@@ -75,6 +75,7 @@ public:
 
     void setLanguageName(std::u16string name) { m_language = std::move(name); }
     void setProductName(std::u16string name) { m_productName = std::move(name); }
+    // The host has its own "MainIcon" (both sizes) from the start; a test may point a name elsewhere.
     void setIconResource(std::u16string name, HMODULE module, int resourceId);
 
     const std::vector<LONG>& pluginIds() const { return m_pluginIds; }

@@ -1,0 +1,178 @@
+// The account dialog in DPL mode: sites that sign on by single sign-on go through the sign-on library beside the
+// module, the service is asked about sites it does not know yet, and only the answer to the check that is out
+// counts.
+#include "account_dialog_fixture.h"
+
+#include <filesystem>
+
+#include "fw/Events.h"
+
+using namespace accountdlg;
+
+namespace {
+const char16_t kTicket[] = u"<username>ann</username><ticket>TK-1</ticket><timetolive>600</timetolive>";
+}
+
+TEST_F(AccountDialogTest, DplChoiceSignsOnAnSsoDefaultAccountThroughTheLibrary) {
+    world().meetingAccounts({Account("sso.meravo.com", "", "", 1), Account("pw.meravo.com", "bo", "pw2")});
+    signIn(true);
+    run({
+        [] { av::Click(av::kOK); },
+        [this] { ASSERT_NE(library(), nullptr); library()->answer(1, kTicket); },
+    });
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[0].state, "choice") << describe(views[0]);
+    EXPECT_EQ(views[0].buttons, "EdEE");  // an SSO account has nothing to edit
+    EXPECT_EQ(views[1].state, "busy") << describe(views[1]);
+    EXPECT_EQ(library()->calls().back().substr(0, 15), "QVGetSSOTicket ");
+    EXPECT_EQ(calls("MeetingAccountService::setSSOTicket"), "sso.meravo.com, ann, " + digest("TK-1") + ", 600");
+    EXPECT_EQ(count("MeetingAccountService::setMeetingAccount"), 0u);
+    EXPECT_FALSE(views[2].open) << describe(views[2]);  // the framework's answer to the ticket closed it
+}
+
+TEST_F(AccountDialogTest, DplChoiceShowsAFailedSignOnWithTheUserFieldsHidden) {
+    world().meetingAccounts({Account("sso.meravo.com", "", "", 1)});
+    signIn(true);
+    world().answers().set("MeetingAccountService::getLastErrorCode", 16);
+    run({
+        [] { av::Click(av::kOK); },
+        [this] { library()->answer(0, nullptr); },  // cancelled: no ticket
+    });
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[2].state, "choice") << describe(views[2]);
+    EXPECT_EQ(views[2].message, "Sign in not successful. The account has been locked.");
+    EXPECT_FALSE(views[2].userShown);
+}
+
+TEST_F(AccountDialogTest, DplChoiceClosesAtOnceOnAUsableDefaultAccount) {
+    world().meetingAccounts({Account("sso.meravo.com", "", "", 1)});
+    world().meetingAccountUsable(true);
+    signIn(true);
+    run({[] { av::Click(av::kOK); }});
+    EXPECT_FALSE(views[1].open);
+    EXPECT_EQ(count("MeetingAccountService::setSSOTicket"), 0u);
+    EXPECT_EQ(count("MeetingAccountService::setMeetingAccount"), 0u);
+}
+
+TEST_F(AccountDialogTest, DplAddChecksAnUnknownSiteOnceThenSignsOn) {
+    signIn(true);
+    accounts().ssoSite("corp.meravo.com", 1, true);
+    run({
+        [] { av::Type(av::kSiteEdit, u"corp.meravo.com"); },
+        [] { av::Click(av::kOK); },
+        [this] { library()->answer(1, kTicket); },
+    });
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[0].state, "add");
+    EXPECT_FALSE(views[0].userShown);  // nothing to type until the site is known
+    EXPECT_FALSE(views[1].userShown) << describe(views[1]);
+    EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 1u);
+    EXPECT_EQ(calls("MeetingAccountService::checkSSOSite"), "corp.meravo.com");
+    EXPECT_EQ(calls("MeetingAccountService::setSSOTicket"), "corp.meravo.com, ann, " + digest("TK-1") + ", 600");
+    EXPECT_FALSE(views[3].open) << describe(views[3]);
+    ASSERT_EQ(world().meetingAccounts().size(), 1u);
+    EXPECT_EQ(world().meetingAccounts()[0].ssoState, 1);
+}
+
+TEST_F(AccountDialogTest, DplAddOnASiteKnownNotToBeSsoTakesCredentials) {
+    signIn(true);
+    accounts().ssoSite("plain.meravo.com", 0, true);
+    run({
+        [] { av::Type(av::kSiteEdit, u"plain.meravo.com"); },
+        [] { av::Click(av::kOK); },  // the check answers "not SSO": the user fields show, the site stays
+        [] { av::Type(av::kUserName, u"ann"); },
+        [] { av::Type(av::kPassword, u"pw"); },
+        [] { av::Click(av::kOK); },
+    });
+    ASSERT_EQ(views.size(), 6u);
+    EXPECT_TRUE(views[2].userShown) << describe(views[2]);
+    EXPECT_FALSE(views[2].siteEnabled);
+    EXPECT_EQ(views[2].buttons.substr(0, 1), "E");
+    EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "plain.meravo.com, ann, " + digest("pw"));
+    EXPECT_FALSE(views[5].open) << describe(views[5]);
+}
+
+TEST_F(AccountDialogTest, DplSsoAnswersForAnotherSiteOrWithoutACheckAreDropped) {
+    signIn(true);
+    accounts().ssoSite("corp.meravo.com", 1, true);
+    fw::MeetingEvents events{world()};
+    run({
+        [] { av::Type(av::kSiteEdit, u"corp.meravo.com"); },
+        [&] { events.isSSOSite("corp.meravo.com", 1); },  // no check is out
+        [] { av::Click(av::kOK); },
+        [&] { events.isSSOSite("other.meravo.com", 1); },  // another site's answer, while the check is out
+    });
+    ASSERT_EQ(views.size(), 5u);
+    EXPECT_EQ(views[2].state, "add") << describe(views[2]);
+    // The stand-in answered the real check within the loop; the stray answers started no sign-on of their own.
+    ASSERT_NE(library(), nullptr);
+    size_t requests = 0;
+    for (const std::string& call : library()->calls())
+        requests += call.rfind("QVGetSSOTicket ", 0) == 0;
+    EXPECT_EQ(requests, 1u);
+    EXPECT_EQ(library()->pendingSite(), u"corp.meravo.com");
+}
+
+// The module looks for the sign-on library in its own folder, by absolute path: a module in a folder without the
+// library finds none, although one sits beside the host (a search by relative name would find that one).
+TEST(AccountModuleFolder, SignOnWithoutTheLibraryBesideTheModuleEndsTheWaitWithAMessage) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("kelvo-account-lone-" + std::to_string(::getpid()));
+    fs::create_directories(root / "module");
+    const fs::path copy = root / "module" / "KelvoMeetingPlugin.so";
+    fs::copy_file(hosttest::modulePath(), copy, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fs::exists(fs::path(KELVO_BIN_DIR) / "MeetingSDK" / "qvSSO.so"));
+    win32::SetShellFolderRoot(root.string());
+    std::vector<View> seen;
+    {
+        host::Client client;
+        ASSERT_EQ(client.load(copy.string()), S_OK);
+        fw::World& world = client.framework();
+        world.config().set(u"PresenceServerType", u"Other");
+        world.meetingAccounts({Account("sso.meravo.com", "", "", 1)});
+        ASSERT_EQ(client.initialise(), S_OK);
+        ASSERT_EQ(client.start(), S_OK);
+        ASSERT_EQ(client.hubLoaded(5), S_OK);
+        ASSERT_EQ(client.signIn(), S_OK);
+        client.pumpUntilIdle();
+        auto tab = client.query<IKelvoOptionsWindowTab>(IID_IKelvoOptionsWindowTab);
+        client.optionsWindow().open(tab.get());
+        HWND area = client.optionsWindow().select(tab.get(), u"Meetings");
+        QZ::CTklWin* button = nullptr;
+        for (HWND h : win32::LiveWindows())
+            if (QZ::CTklWin* w = QZ::CTklWin::FromHWND(h); w && ::GetParent(h) == area)
+                button = w->GetDlgItem(31013);
+        ASSERT_NE(button, nullptr);
+        W32ScriptModalIdle([] { av::Click(av::kOK); });
+        W32ScriptModalIdle([&] { seen.push_back(av::Read()); });
+        W32ScriptModalIdle([] { av::Click(av::kCancel); });
+        button->Click();
+        win32::ClearModalScripts();
+        client.optionsWindow().cancel(tab.get());
+        tab = {};
+        client.signOut();
+        client.stop();
+        client.uninitialise();
+        client.unload();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].state, "choice") << av::Describe(seen[0]);
+    EXPECT_EQ(seen[0].message, "Cannot connect to the Meravo meeting server. Try again later.");
+    EXPECT_TRUE(seen[0].siteEnabled);
+
+    bool asked = false;
+    for (const win32::LoadLibraryCall& call : win32::LoadLibraryCalls()) {
+        if (call.name.find(u"qvSSO") == std::u16string::npos)
+            continue;
+        asked = true;
+        EXPECT_EQ(call.function, "LoadLibraryExW");
+        EXPECT_EQ(call.flags, static_cast<DWORD>(LOAD_WITH_ALTERED_SEARCH_PATH));
+        EXPECT_EQ(call.name.substr(0, 1), u"/");  // the module's own folder, whole
+        EXPECT_EQ(av::Utf8(call.name), (root / "module").string() + "/MeetingSDK\\qvSSO.dll");
+    }
+    EXPECT_TRUE(asked);
+    // A relative name with the altered search path is refused rather than searched for.
+    EXPECT_EQ(LoadLibraryExW(u"MeetingSDK\\qvSSO.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
