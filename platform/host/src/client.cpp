@@ -178,13 +178,14 @@ void Client::walk(const std::function<void(Step)>& after) {
     done(Step::Release);
 }
 
-// The framework goes before the module: what the plug-in registered with it has its code in the module.
+// As the client closes: the module is unloaded first and the framework lives on until the host goes, so
+// whatever the plug-in left with the framework outlives its code.
 Client::~Client() {
     if (m_plugin && m_initialised)
         uninitialise();
     releasePlugin();
-    m_world.reset();
     unload();
+    m_world.reset();
 }
 
 void Client::step(const std::string& text) {
@@ -235,6 +236,16 @@ HRESULT Client::unload() {
     return hr;
 }
 
-int Client::pumpUntilIdle() { return win32::PumpUntilIdle(); }
+// A framework worker's callbacks reach the loop through what the plug-in posts: wait for it between rounds.
+int Client::pumpUntilIdle() {
+    int total = 0;
+    for (;;) {
+        m_world->dispatcher().waitForWorker();
+        const int ran = win32::PumpUntilIdle();
+        if (ran == 0)
+            return total;
+        total += ran;
+    }
+}
 
 }  // namespace host
