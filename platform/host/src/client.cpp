@@ -231,6 +231,7 @@ HRESULT Client::unload() {
     }
     // Deliveries still queued may hold objects whose code is in the module: let them run out first.
     pumpUntilIdle();
+    m_notifications.keepOwnCopies();
     m_module.free();
     step("FreeLibrary");
     return hr;

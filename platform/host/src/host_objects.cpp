@@ -362,6 +362,16 @@ HRESULT NotificationHost::UpdateNotification(LONG id) {
     return S_OK;
 }
 
+void NotificationHost::keepOwnCopies() {
+    for (Toast& t : m_toasts) {
+        if (!t.info)
+            continue;
+        auto copy = std::make_shared<NotificationInfo>(*t.info);
+        copy->callback.reset();
+        t.info = std::move(copy);
+    }
+}
+
 bool NotificationHost::click(LONG id, int code) {
     Toast* t = find(id);
     if (!t || t->closed || !t->info)
