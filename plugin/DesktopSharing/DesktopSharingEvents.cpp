@@ -117,7 +117,7 @@ void CDesktopSharingController::onDSError(std::string, int code) {
 // The next share still goes to the peer of the pressed chat; the invitation only brings its toast.
 void CDesktopSharingController::onDSInvitationReceived(std::string peer) {
     DS_LOG("Enter CDesktopSharingController::OnRecvSessionInvitation()");
-    (void)peer;
+    CMINotificationManager::GetInstance()->ShowDSInvitationNotification(peer);
 }
 
 void CDesktopSharingController::onDSInvitationCanceled(std::string) {}

@@ -362,13 +362,10 @@ HRESULT NotificationHost::UpdateNotification(LONG id) {
     return S_OK;
 }
 
-void NotificationHost::keepOwnCopies() {
+void NotificationHost::dropRecords() {
     for (Toast& t : m_toasts) {
-        if (!t.info)
-            continue;
-        auto copy = std::make_shared<NotificationInfo>(*t.info);
-        copy->callback.reset();
-        t.info = std::move(copy);
+        t.closed = true;
+        t.info.reset();
     }
 }
 

@@ -324,9 +324,8 @@ public:
     bool click(LONG id, int code);
     // While set, ShowNotification shows nothing and leaves the id as the caller preset it.
     void refuseShows(bool refuse) { m_refuse = refuse; }
-    // Before the plug-in's module goes: each record is replaced by a copy of the host's own, without its callback,
-    // so that nothing the host keeps runs the module's code (a record's destructor) once it is unloaded.
-    void keepOwnCopies();
+    // Every toast closes and lets go of its record (the plug-in that made them is going).
+    void dropRecords();
 
 private:
     Toast* find(LONG id);
