@@ -162,3 +162,33 @@ TEST_F(SharingTest, AnInvitationShowsOneToastPerPeerWhoseJoinAcceptsAndACleanSes
 
 }  // namespace
 }  // namespace sharing_test
+
+namespace sharing_test {
+namespace {
+
+TEST_F(SharingTest, EventsFromAFrameworkWorkerOpenAndCloseTheDialogsOnTheUserInterfaceThread) {
+    signIn();
+    openChatWith(3, 7, kBo);
+    world().dispatcher().setDeliveryThread(fw::DeliveryThread::Worker);
+    raise([](fw::DesktopShareEvents& e) {
+        e.showStartingDialog(true);
+        e.error(101);
+        e.declined(kBo);
+    });
+    ASSERT_NE(dialog(kReInvitation), nullptr);
+    ASSERT_NE(dialog(kWarning), nullptr);
+    EXPECT_EQ(dialog(kStarting), nullptr);  // the error closed it again, in order
+    for (HWND hwnd : {dialog(kReInvitation), dialog(kWarning)})
+        EXPECT_EQ(GetWindowThreadProcessId(hwnd, nullptr), GetCurrentThreadId());
+    // The watched contact's change comes from the worker too.
+    raise([](fw::DesktopShareEvents& e) { e.started("s"); });
+    EXPECT_FALSE(shareEnabled(3));
+    world().contacts().fireChange(kBo);
+    client.pumpUntilIdle();
+    EXPECT_TRUE(shareEnabled(3));
+    raise([](fw::DesktopShareEvents& e) { e.cleanUp(); });
+    EXPECT_EQ(dialog(kReInvitation), nullptr);
+}
+
+}  // namespace
+}  // namespace sharing_test
