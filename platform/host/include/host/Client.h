@@ -15,6 +15,7 @@
 #include "host/MessageBoxHost.h"
 #include "host/Module.h"
 #include "host/Runtime.h"
+#include "host/SearchControlHost.h"
 #include "host/ServiceLocator.h"
 
 namespace host {
@@ -51,6 +52,7 @@ public:
     ConversationWindows& conversationWindows() { return m_conversationWindows; }
     NotificationHost& notifications() { return m_notifications; }
     MessageBoxHost& messageBox() { return m_messageBox; }
+    SearchControlHost& searchControl() { return m_searchControl; }
 
     // Each step the host takes, and each call the host objects receive, is reported here as one line of text
     // (kelvo-host prints them).
@@ -126,6 +128,10 @@ public:
     HRESULT conversationWindowDestroyed(LONG window);
     HRESULT conversationSelected(LONG window, LONG conversationId);
 
+    // The user picks entries in search control id: the host reports the pick through the plug-in's
+    // IKelvoSearchAreaEvents (E_NOINTERFACE when it refuses it).
+    HRESULT searchPicked(int id, const std::vector<SearchPick>& picks);
+
 private:
     void step(const std::string& text);
 
@@ -139,6 +145,7 @@ private:
     ConversationWindows m_conversationWindows;
     NotificationHost m_notifications;
     MessageBoxHost m_messageBox;
+    SearchControlHost m_searchControl;
     Runtime m_runtime;
     ServiceLocator m_locator;
     Module m_module;
