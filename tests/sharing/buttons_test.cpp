@@ -45,6 +45,10 @@ const ButtonCase kButtonCases[] = {
      .conversation = {.id = 7, .kind = ConversationKind::PersistentChat, .participants = {kBo}},
      .toolbarName = host::kPersistentChatToolbarName, .meetingsEnabled = u"FALSE", .pChatShare = u"false",
      .shown = false},
+    {.name = "PersistentShareOffMeetNowOff",
+     .conversation = {.id = 7, .kind = ConversationKind::PersistentChat, .participants = {kBo}},
+     .toolbarName = host::kPersistentChatToolbarName, .pChatShare = u"false", .pChatMeeting = u"false",
+     .shown = false},
     {.name = "ContactCardToolbar", .conversation = {.id = 7, .participants = {kBo}},
      .toolbarName = host::kContactCardToolbarName, .shown = false},
 };

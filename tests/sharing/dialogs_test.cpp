@@ -1,6 +1,7 @@
 // The screen-sharing dialogs: the declined text fitted to its limit at 96 and 144 dpi, the warning's message and
 // picture per error code, the buttons of each dialog, and the dialogs across sign-out and unload.
 #include "EllipsisText.h"
+#include "IconsUtils.h"
 #include "sharing_fixture.h"
 #include "win32/gdi.h"
 
@@ -197,6 +198,33 @@ TEST_F(SharingTest, TheStartingDialogHasNoSystemMenuItemsLeft) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuItemCount(menu), 0);
     EXPECT_EQ(QZ::CTklWin::FromHWND(dialog(kStarting))->GetText(), client.runtime().GetProductName());
+}
+
+TEST_F(SharingTest, TheDialogsCarryTheHostsMainIconOnlyWhenItHasBothSizes) {
+    signIn();
+    raise([](auto& e) { e.userTryLeave(); });
+    HWND leave = dialog(kLeave);
+    ASSERT_NE(leave, nullptr);
+    HMODULE module = nullptr;
+    int id = 0, size = -1;
+    HICON big = reinterpret_cast<HICON>(SendMessageW(leave, WM_GETICON, ICON_BIG, 0));
+    ASSERT_TRUE(pluginresources::IconsUtils::Describe(big, &module, &id, &size));
+    EXPECT_EQ(size, 1);
+    HMODULE mainModule = nullptr;
+    int mainId = 0;
+    client.runtime().GetIconResource(u"MainIcon", &mainModule, &mainId);
+    EXPECT_EQ(module, mainModule);
+    EXPECT_EQ(id, mainId);
+    HICON small = reinterpret_cast<HICON>(SendMessageW(leave, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_TRUE(pluginresources::IconsUtils::Describe(small, &module, &id, &size));
+    EXPECT_EQ(size, 0);
+
+    pluginresources::IconsUtils::FailSize(0, true);
+    raise([](auto& e) { e.declined(kBo); });
+    pluginresources::IconsUtils::FailSize(0, false);
+    ASSERT_NE(dialog(kReInvitation), nullptr);
+    EXPECT_EQ(SendMessageW(dialog(kReInvitation), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_EQ(SendMessageW(dialog(kReInvitation), WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 TEST_F(SharingTest, MinimiseAfterTheChatWindowWentAndRestoreBeforeAShareAskNothingOfThem) {
