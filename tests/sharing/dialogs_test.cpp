@@ -287,6 +287,9 @@ TEST_F(SharingTest, UnloadWithShareDialogsOpenTakesTheirWindowsAndFreesTheModule
     ASSERT_NE(dialog(kWarning), nullptr);
     ASSERT_NE(dialog(kLeave), nullptr);
     ASSERT_EQ(client.uninitialise(), S_OK);
+    // Nothing of the module's stays with the framework: the callback and the watched contact's handler.
+    EXPECT_EQ(world().desktopShare().dsCallbacks().size(), 0u);
+    EXPECT_EQ(world().contacts().subscriptionCount(kBo), 0u);
     for (int layout : {kReminder, kStarting, kReInvitation, kLeave, kWarning})
         EXPECT_EQ(dialog(layout), nullptr) << layout;
     EXPECT_TRUE(client.heldReferences().empty()) << client.heldReferences().front();
