@@ -253,6 +253,13 @@ TEST_F(SharingTest, AStopWithoutAStartWritesAFailedRecordOfNoDurationAndAnEndWri
     const fw::SentTelemetryRecord r = shareRecords()[0];
     EXPECT_EQ(field(r, "connection_failed"), "true");
     EXPECT_EQ(field(r, "duration"), "0");
+
+    // A share that started and then failed counts as a failed connection.
+    raise([](auto& e) { e.started("s"); });
+    raise([](auto& e) { e.error(6); });
+    raise([](auto& e) { e.sharingStopped(); });
+    ASSERT_EQ(shareRecords().size(), 2u);
+    EXPECT_EQ(field(shareRecords()[1], "connection_failed"), "true");
 }
 
 TEST_F(SharingTest, SignOutClosesTheShareDialogsAndUnregistersButLeavesAWarning) {
