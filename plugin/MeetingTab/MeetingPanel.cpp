@@ -33,6 +33,10 @@ bool CMeetingPanel::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, L
         result = 0;
         return true;
     }
+    if (msg == WM_MEETING_SHOW_ACCOUNT_DLG) {
+        result = OnShowMeetingAccountDlg();
+        return true;
+    }
     return CTklDialogImpl<CMeetingPanel>::ProcessWindowMessage(window, msg, wParam, lParam, result, mapId);
 }
 

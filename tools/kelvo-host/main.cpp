@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include "AccountDemo.h"
 #include "SecureString.h"
 #include "fw/Events.h"
 #include "fw/StandIns.h"
@@ -51,6 +52,8 @@ const StepInfo kSteps[] = {
     {"list", "the meeting service sends the day's meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
     {"clock", "time moves on"},
+    {"account", "without a meeting account the tab's Meet Now opens the account dialog"},
+    {"sso", "in DPL mode a single-sign-on site is added through the sign-on library"},
     {"signout", "the user signs out"},
     {"stop", "the host stops the plug-in"},
     {"unload", "the host unloads the plug-in"},
@@ -637,6 +640,10 @@ void Demo::runStep(const StepInfo& step) {
         showCache();
     } else if (name == "clock") {
         moveClock();
+    } else if (name == "account") {
+        demo::accountSteps(*m_client);
+    } else if (name == "sso") {
+        demo::ssoSteps(*m_client);
     } else if (name == "signout") {
         m_client->signOut();
     } else if (name == "stop") {
