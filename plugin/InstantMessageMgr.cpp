@@ -7,23 +7,26 @@
 #include "MeetingPanel.h"
 #include "SolvaneServices.h"
 #include "StringHelper.h"
+#include "UIThreadHandOver.h"
 #include "kelvoutils/StringUtils.h"
 
 // ---- receiver ----
 
 void CInstantMessageCallback::onInstantMessageCommandReceived(RQFSolvane::InstantMessageCommand command) {
-    if (!CInstantMessageMgr::GetInstance()->IsSignedIn())
-        return;
-    BindingLog(3, "InstantMessageMgr", __LINE__, "CInstantMessageCallback::onInstantMessageCommandReceived",
-               "CInstantMessageCallback::onInstantMessageCommandReceived type=" + std::to_string(command.type) +
-                   " from=" + command.from);
-    ImCmdInfo info;
-    info.code = command.type;
-    info.from = StringToWString(command.from);
-    info.xml = StringToWString(command.payload);
-    info.text = StringToWString(command.plainText);
-    info.html = StringToWString(command.htmlBody);
-    CMeetingPanel::GetInstance()->OnMeetingAlertMessage(info);
+    CUIThreadHandOver::Run([command = std::move(command)] {
+        if (!CInstantMessageMgr::GetInstance()->IsSignedIn())
+            return;
+        BindingLog(3, "InstantMessageMgr", __LINE__, "CInstantMessageCallback::onInstantMessageCommandReceived",
+                   "CInstantMessageCallback::onInstantMessageCommandReceived type=" + std::to_string(command.type) +
+                       " from=" + command.from);
+        ImCmdInfo info;
+        info.code = command.type;
+        info.from = StringToWString(command.from);
+        info.xml = StringToWString(command.payload);
+        info.text = StringToWString(command.plainText);
+        info.html = StringToWString(command.htmlBody);
+        CMeetingPanel::GetInstance()->OnMeetingAlertMessage(info);
+    });
 }
 
 // ---- manager ----

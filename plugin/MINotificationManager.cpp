@@ -46,9 +46,7 @@ void CMINotificationCallback::onContactPhotoUnavailable(std::shared_ptr<RQFSolva
 }
 
 CMINotificationManager* CMINotificationManager::GetInstance() {
-    static CMINotificationManager* instance = nullptr;
-    if (!instance)
-        instance = new CMINotificationManager();
+    static CMINotificationManager* const instance = new CMINotificationManager();  // thread-safe once
     return instance;
 }
 

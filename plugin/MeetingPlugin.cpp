@@ -26,6 +26,7 @@
 #include "MeetingService.h"
 #include "MeetingServiceCallback.h"
 #include "MeetingServiceHolder.h"
+#include "UIThreadHandOver.h"
 #include "MeetingSink.h"
 #include "MeetingTelemetryManager.h"
 #include "MeetingTimer.h"
@@ -167,6 +168,8 @@ HRESULT CMeetingPlugin::initPlugin(IPluginRuntime* pRuntime, IServiceLocator* pL
         m_pServiceLocator = pLocator;
         // Kept first, so that this call's own lines reach the host too.
         SetPluginRuntime(pRuntime);
+        // This is the user-interface thread: framework callbacks from other threads are handed over to it.
+        CUIThreadHandOver::Start();
         PLUGIN_LOG(3, std::u16string(u"Meeting Plugin Version: ") + kPluginVersion);
         PLUGIN_LOG(3, std::string("CMeetingPlugin::initPlugin()"));
 
@@ -392,6 +395,8 @@ HRESULT CMeetingPlugin::stopPlugin() {
 }
 
 HRESULT CMeetingPlugin::uninitPlugin(LONG) {
+    // Events handed over and not run yet are dropped; none reaches what is torn down below.
+    CUIThreadHandOver::Stop();
     CMeetingAccountController* account = CMeetingAccountController::GetInstance();
     CCalendarIntegrationController* calendar = CCalendarIntegrationController::GetInstance();
     if (account->m_pMeetingAccountTab)
@@ -453,7 +458,8 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
         m_pTimer = nullptr;
     }
 
-    // The host's toast interface is not the plug-in's to keep once it is unloaded.
+    // No toast, nor its refresh timer, outlives the module; then the host's toast interface goes back.
+    CMINotificationManager::GetInstance()->CloseAllNotifications();
     CMINotificationManager::GetInstance()->SetNotificationHost(nullptr);
 
     CInstantMessageMgr::GetInstance()->UnregisterImCmdCallback();

@@ -4,6 +4,7 @@
 #include "MeetingObserver.h"
 #include "MeetingServiceCallback.h"
 #include "SolvaneServices.h"
+#include "UIThreadHandOver.h"
 
 namespace {
 
@@ -52,12 +53,12 @@ void CMeetingService::Uninitialize() {
     m_stopped = true;
     auto ids = MeetingsFeatureSetIds();
     // The stop's outcome goes to a listener of its own, not to this object.
-    auto listener = std::make_shared<pluginutils::FeatureSetLifecycleListener>(
+    m_stopListener = std::make_shared<pluginutils::FeatureSetLifecycleListener>(
         std::string(), std::make_shared<std::vector<unsigned int>>(*ids));
     auto manager = GetFeatureSetManager();
     if (!manager)
         return;
-    manager->stopFeatureSets(listener, ids);
+    manager->stopFeatureSets(m_stopListener, ids);
 }
 
 void CMeetingService::SetCallback(CMeetingServiceCallback* master) {
@@ -83,6 +84,12 @@ void CMeetingService::RemoveCallbacks() {
     if (!m_pServiceFactory)
         return;
     UnregisterCallbacks();
+    if (auto manager = GetFeatureSetManager()) {
+        manager->removeFeatureSetLifecycleCallback(shared_from_this());
+        if (m_stopListener)
+            manager->removeFeatureSetLifecycleCallback(m_stopListener);
+    }
+    m_stopListener.reset();
 }
 
 // An empty pointer (after a sign-out) is handed to the removal as it is and changes nothing.
@@ -103,6 +110,14 @@ void CMeetingService::UnregisterCallbacks() {
 // Every start report counts as the meetings feature set; the ids are not inspected.
 void CMeetingService::OnFeatureSetsStarted(std::shared_ptr<std::vector<unsigned int>> ids) {
     ids.reset();
+    std::weak_ptr<CMeetingService> self = weak_from_this();
+    CUIThreadHandOver::Run([self] {
+        if (auto service = self.lock())
+            service->NotifyReady();
+    });
+}
+
+void CMeetingService::NotifyReady() {
     if (!m_pServiceFactory || m_stopped)
         return;
     // Held while the observers run, so an observer removed on another thread is not called afterwards.

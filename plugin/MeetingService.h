@@ -33,6 +33,8 @@ public:
     // True when the start was asked for, not when the set has started.
     bool Initialize();
     void Uninitialize();
+    // Unload, or a later sign-in replacing this one: the callbacks are unregistered, and the framework gives back
+    // this object and the stop listener when their reports are still to come (their code is in the module).
     void RemoveCallbacks();
 
     void OnFeatureSetsStarted(std::shared_ptr<std::vector<unsigned int>> ids) override;
@@ -43,6 +45,8 @@ public:
 private:
     std::shared_ptr<RQFSolvane::FeatureSetManager> GetFeatureSetManager();
     void UnregisterCallbacks();
+    // On the user-interface thread.
+    void NotifyReady();
 
     RQFSolvane::ServiceFactory* m_pServiceFactory;
     // Start reports arrive on a framework thread; the plug-in may remove an observer meanwhile.
@@ -50,6 +54,7 @@ private:
     std::set<IServiceObserver*> m_observers;
     std::shared_ptr<RQFSolvane::MeetingCallback> m_meetingCallback;
     std::shared_ptr<RQFSolvane::MeetingAccountCallback> m_meetingAccountCallback;
+    std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> m_stopListener;
     // Set by Uninitialize: a start report that comes later belongs to a sign-in that is over.
     std::atomic<bool> m_stopped{false};
 };

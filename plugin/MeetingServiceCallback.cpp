@@ -9,6 +9,7 @@
 #include "MeetingObserver.h"
 #include "ReminderMgr.h"
 #include "StringHelper.h"
+#include "UIThreadHandOver.h"
 
 namespace {
 
@@ -96,24 +97,36 @@ void WipeWide(std::u16string& text) {
     text.clear();
 }
 
+using Secret = CUIThreadHandOver::Secret;
+using Meeting = CMeetingServiceCallback::MeetingObservers;
+using Instant = CMeetingServiceCallback::InstantMeetingObservers;
+
 }  // namespace
+
+template <class Fn>
+void CMeetingServiceCallback::HandOver(Fn fn) const {
+    CUIThreadHandOver::Run([meeting = m_meetingObservers, instant = m_instantMeetingObservers, fn = std::move(fn)] {
+        fn(meeting, instant);
+    });
+}
 
 void CMeetingServiceCallback::onMeetingAccountStateChanged(int32_t) {}
 
 void CMeetingServiceCallback::onCalendarStateChanged(int32_t) {}
 
+// The list carries meeting passwords and host keys: no copy outlives the event.
 void CMeetingServiceCallback::onMeetingList(std::shared_ptr<RQFSolvane::MeetingListRequest>,
                                             std::shared_ptr<RQFSolvane::MeetingList> meetings, int32_t) {
     if (m_meetingObservers.empty() || !meetings || meetings->empty() || !meetings->front())
         return;
-    // The list carries meeting passwords and host keys: no copy outlives the call.
-    std::string list = meetings->front()->getListXml();
-    std::u16string wide = StringToWString(list);
-    SecureClearString(list);
-    for (IMeetingObserver* observer : m_meetingObservers)
-        if (observer)
-            observer->OnMeetingList(wide);
-    WipeWide(wide);
+    Secret list(meetings->front()->getListXml());
+    HandOver([list](const Meeting& observers, const Instant&) {
+        std::u16string wide = StringToWString(list.get());
+        for (IMeetingObserver* observer : observers)
+            if (observer)
+                observer->OnMeetingList(wide);
+        WipeWide(wide);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingListCleared() {}
@@ -121,93 +134,114 @@ void CMeetingServiceCallback::onMeetingListCleared() {}
 void CMeetingServiceCallback::onMeetingDetailForRemind(std::shared_ptr<RQFSolvane::Meeting> meeting) {
     if (m_meetingObservers.empty() || !meeting)
         return;
-    std::string list = meeting->getListXml();
-    std::string detail = meeting->getDetailXml();
-    std::u16string wideList = StringToWString(list);
-    std::u16string wideDetail = StringToWString(detail);
-    SecureClearString(list);
-    SecureClearString(detail);
-    for (IMeetingObserver* observer : m_meetingObservers)
-        if (observer)
-            observer->OnMeetingDetailForRemind(wideList, wideDetail);
-    WipeWide(wideList);
-    WipeWide(wideDetail);
+    Secret list(meeting->getListXml());
+    Secret detail(meeting->getDetailXml());
+    HandOver([list, detail](const Meeting& observers, const Instant&) {
+        std::u16string wideList = StringToWString(list.get());
+        std::u16string wideDetail = StringToWString(detail.get());
+        for (IMeetingObserver* observer : observers)
+            if (observer)
+                observer->OnMeetingDetailForRemind(wideList, wideDetail);
+        WipeWide(wideList);
+        WipeWide(wideDetail);
+    });
 }
 
 void CMeetingServiceCallback::onTQRMeetingInfo(std::string tqrInfo) {
-    std::vector<TQRMeetingInfo> blocks = ReadTQRMeetingInfo(tqrInfo);
+    Secret text(std::move(tqrInfo));
     SecureClearString(tqrInfo);
-    for (TQRMeetingInfo& info : blocks)
-        CMeetingMgr::GetInstance()->addTQRMeetingInfo(info);
+    HandOver([text](const Meeting&, const Instant&) {
+        std::vector<TQRMeetingInfo> blocks = ReadTQRMeetingInfo(text.get());
+        for (TQRMeetingInfo& info : blocks)
+            CMeetingMgr::GetInstance()->addTQRMeetingInfo(info);
+    });
 }
 
 void CMeetingServiceCallback::onInitOutlookFailed() {
-    for (IMeetingObserver* observer : m_meetingObservers)
-        if (observer)
-            observer->OnInitOutlookFailed();
+    HandOver([](const Meeting& observers, const Instant&) {
+        for (IMeetingObserver* observer : observers)
+            if (observer)
+                observer->OnInitOutlookFailed();
+    });
 }
 
 void CMeetingServiceCallback::onInitMeetingResult(int code) {
-    for (IMeetingObserver* observer : m_meetingObservers)
-        if (observer)
-            observer->OnInitMeetingResult(code);
+    HandOver([code](const Meeting& observers, const Instant&) {
+        for (IMeetingObserver* observer : observers)
+            if (observer)
+                observer->OnInitMeetingResult(code);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingInProgress(std::string eventId, std::string) {
     if (m_meetingObservers.empty())
         return;
-    std::u16string wide = StringToWString(eventId);
-    for (IMeetingObserver* observer : m_meetingObservers)
-        if (observer)
-            observer->OnMeetingInProgress(wide);
+    HandOver([wide = StringToWString(eventId)](const Meeting& observers, const Instant&) {
+        for (IMeetingObserver* observer : observers)
+            if (observer)
+                observer->OnMeetingInProgress(wide);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingNotInProgress(std::string eventId, std::string) {
     if (m_meetingObservers.empty())
         return;
-    std::u16string wide = StringToWString(eventId);
-    for (IMeetingObserver* observer : m_meetingObservers)
-        if (observer)
-            observer->OnMeetingNotInProgress(wide);
+    HandOver([wide = StringToWString(eventId)](const Meeting& observers, const Instant&) {
+        for (IMeetingObserver* observer : observers)
+            if (observer)
+                observer->OnMeetingNotInProgress(wide);
+    });
 }
 
 // The scheduler knows meetings by their session name, not by their key.
 void CMeetingServiceCallback::onMeetingStarted(std::string meetingKey, std::string sessionName, bool isHost) {
-    CReminderMgr::GetInstance()->OnMeetingStarted(sessionName);
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onMeetingStarted(meetingKey, sessionName, isHost);
+    HandOver([meetingKey, sessionName, isHost](const Meeting&, const Instant& observers) {
+        CReminderMgr::GetInstance()->OnMeetingStarted(sessionName);
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onMeetingStarted(meetingKey, sessionName, isHost);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingDeclined(std::string sessionName, std::string buddy) {
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onMeetingDeclined(sessionName, buddy);
+    HandOver([sessionName, buddy](const Meeting&, const Instant& observers) {
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onMeetingDeclined(sessionName, buddy);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingEnded(std::string meetingKey, std::string sessionName, bool flag) {
-    CReminderMgr::GetInstance()->OnMeetingEnded(sessionName);
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onMeetingEnded(meetingKey, sessionName, flag);
+    HandOver([meetingKey, sessionName, flag](const Meeting&, const Instant& observers) {
+        CReminderMgr::GetInstance()->OnMeetingEnded(sessionName);
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onMeetingEnded(meetingKey, sessionName, flag);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingError(std::string sessionName, int32_t code) {
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onMeetingError(sessionName, code);
+    HandOver([sessionName, code](const Meeting&, const Instant& observers) {
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onMeetingError(sessionName, code);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingInvitationReceived(std::string sessionName, std::string) {
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onMeetingInvitationReceived(sessionName);
+    HandOver([sessionName](const Meeting&, const Instant& observers) {
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onMeetingInvitationReceived(sessionName);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingInvitationCanceled(std::string sessionName) {
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onMeetingInvitationCanceled(sessionName);
+    HandOver([sessionName](const Meeting&, const Instant& observers) {
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onMeetingInvitationCanceled(sessionName);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingAdded(std::shared_ptr<RQFSolvane::Meeting>) {}
@@ -219,21 +253,27 @@ void CMeetingServiceCallback::onMeetingRemoved(std::shared_ptr<RQFSolvane::Meeti
 void CMeetingServiceCallback::onMeetingStatusText(std::string) {}
 
 void CMeetingServiceCallback::onShowMeetingWaitDialog() {
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onShowMeetingWaitDialog();
+    HandOver([](const Meeting&, const Instant& observers) {
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onShowMeetingWaitDialog();
+    });
 }
 
 void CMeetingServiceCallback::onHideMeetingWaitDialog() {
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onHideMeetingWaitDialog();
+    HandOver([](const Meeting&, const Instant& observers) {
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onHideMeetingWaitDialog();
+    });
 }
 
 void CMeetingServiceCallback::onShowMeetingErrorDialog(int32_t code) {
-    for (IInstantMeetingObserver* observer : m_instantMeetingObservers)
-        if (observer)
-            observer->onShowMeetingErrorDialog(code);
+    HandOver([code](const Meeting&, const Instant& observers) {
+        for (IInstantMeetingObserver* observer : observers)
+            if (observer)
+                observer->onShowMeetingErrorDialog(code);
+    });
 }
 
 void CMeetingServiceCallback::onMeetingClientReady() {}
@@ -244,27 +284,35 @@ void CMeetingServiceCallback::onMeetingClientClosed() {}
 
 void CMeetingServiceCallback::onSetMeetingAccount(bool success, std::string site,
                                                   std::shared_ptr<RQFSolvane::MeetingAccount> account) {
-    CMeetingAccountController::GetInstance()->OnSetMeetingAccount(success, site, account);
-    for (IMeetingObserver* observer : m_meetingObservers)
-        if (observer)
-            observer->OnOnlineAccountStateChanged(success);
+    HandOver([success, site, account](const Meeting& observers, const Instant&) {
+        CMeetingAccountController::GetInstance()->OnSetMeetingAccount(success, site, account);
+        for (IMeetingObserver* observer : observers)
+            if (observer)
+                observer->OnOnlineAccountStateChanged(success);
+    });
 }
 
 void CMeetingServiceCallback::onIsSSOSite(std::string site, int state) {
-    CMeetingAccountController::GetInstance()->OnIsSSOSite(site, state);
+    HandOver([site, state](const Meeting&, const Instant&) {
+        CMeetingAccountController::GetInstance()->OnIsSSOSite(site, state);
+    });
 }
 
 // The observers get the site through the ANSI code page, as the account service reports it.
 void CMeetingServiceCallback::onDelMeetingAccount(std::string site) {
-    CMeetingAccountController::GetInstance()->OnDelMeetingAccount(site);
-    if (m_meetingObservers.empty())
-        return;
-    std::u16string wide = WStringFromAnsiString(site);
-    for (IMeetingObserver* observer : m_meetingObservers)
-        if (observer)
-            observer->OnMeetingAccountDeleted(true, wide);
+    HandOver([site](const Meeting& observers, const Instant&) {
+        CMeetingAccountController::GetInstance()->OnDelMeetingAccount(site);
+        if (observers.empty())
+            return;
+        std::u16string wide = WStringFromAnsiString(site);
+        for (IMeetingObserver* observer : observers)
+            if (observer)
+                observer->OnMeetingAccountDeleted(true, wide);
+    });
 }
 
 void CMeetingServiceCallback::onSignInBySSO(std::string siteUrl, int32_t) {
-    CMeetingAccountController::GetInstance()->SignInBySSO(StringToWString(siteUrl));
+    HandOver([siteUrl](const Meeting&, const Instant&) {
+        CMeetingAccountController::GetInstance()->SignInBySSO(StringToWString(siteUrl));
+    });
 }

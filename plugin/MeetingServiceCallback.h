@@ -70,7 +70,15 @@ public:
     void onDelMeetingAccount(std::string site) override;
     void onSignInBySSO(std::string siteUrl, int32_t value) override;
 
+    using MeetingObservers = std::set<IMeetingObserver*>;
+    using InstantMeetingObservers = std::set<IInstantMeetingObserver*>;
+
 private:
-    std::set<IMeetingObserver*> m_meetingObservers;
-    std::set<IInstantMeetingObserver*> m_instantMeetingObservers;
+    // Runs the fan-out on the user-interface thread with copies of both sets: this clone may be unregistered and
+    // gone before a handed-over event runs.
+    template <class Fn>
+    void HandOver(Fn fn) const;
+
+    MeetingObservers m_meetingObservers;
+    InstantMeetingObservers m_instantMeetingObservers;
 };

@@ -2,6 +2,7 @@
 
 #include "MeetingTelemetryManager.h"
 #include "SolvaneServices.h"
+#include "UIThreadHandOver.h"
 #include "kelvoutils/StringUtils.h"
 #include "win32/clock.h"
 
@@ -12,15 +13,21 @@ void TQRMeetingCallbackDispatch::onTQRMeetingStateChanged(int, std::shared_ptr<R
 void TQRMeetingCallbackDispatch::onTQRMeetingStarted(int result, std::shared_ptr<RQFSolvane::Meeting>) {
     if (result != 0)
         return;
-    CMeetingTelemetryManager* telemetry = CMeetingTelemetryManager::GetInstance();
-    telemetry->StartMeeting(false);
-    telemetry->SetMeetingTypeTQR();
+    CUIThreadHandOver::Run([] {
+        CMeetingTelemetryManager* telemetry = CMeetingTelemetryManager::GetInstance();
+        telemetry->StartMeeting(false);
+        telemetry->SetMeetingTypeTQR();
+    });
 }
 
 void TQRMeetingCallbackDispatch::onTQRMeetingEnded(std::shared_ptr<RQFSolvane::Meeting>) {
-    CMeetingTelemetryManager* telemetry = CMeetingTelemetryManager::GetInstance();
-    telemetry->m_dwMeetingEndTick = GetTickCount();
-    telemetry->GenerateMeetingRecord();
+    // The end is timed when the framework reports it, not when the user-interface thread gets to it.
+    const DWORD endTick = GetTickCount();
+    CUIThreadHandOver::Run([endTick] {
+        CMeetingTelemetryManager* telemetry = CMeetingTelemetryManager::GetInstance();
+        telemetry->m_dwMeetingEndTick = endTick;
+        telemetry->GenerateMeetingRecord();
+    });
 }
 
 // ---- holder ----

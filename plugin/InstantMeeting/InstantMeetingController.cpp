@@ -46,9 +46,7 @@ bool SameName(BSTR name, const char16_t* expected) {
 }  // namespace
 
 CInstantMeetingController* CInstantMeetingController::GetInstance() {
-    static CInstantMeetingController* s_instance = nullptr;
-    if (!s_instance)
-        s_instance = new CInstantMeetingController();
+    static CInstantMeetingController* const s_instance = new CInstantMeetingController();  // thread-safe once
     return s_instance;
 }
 

@@ -25,9 +25,7 @@ LRESULT CALLBACK SSOWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 CMeetingAccountController* CMeetingAccountController::GetInstance() {
-    static CMeetingAccountController* s_instance = nullptr;
-    if (!s_instance)
-        s_instance = new CMeetingAccountController();
+    static CMeetingAccountController* const s_instance = new CMeetingAccountController();  // thread-safe once
     return s_instance;
 }
 
@@ -203,9 +201,7 @@ bool CMeetingAccountController::SignInBySSO(std::u16string siteUrl) {
 // ---- feedback record ----
 
 CMeetingAccountFeedbackRecord* CMeetingAccountFeedbackRecord::GetInstance() {
-    static CMeetingAccountFeedbackRecord* s_instance = nullptr;
-    if (!s_instance)
-        s_instance = new CMeetingAccountFeedbackRecord();
+    static CMeetingAccountFeedbackRecord* const s_instance = new CMeetingAccountFeedbackRecord();  // thread-safe once
     return s_instance;
 }
 

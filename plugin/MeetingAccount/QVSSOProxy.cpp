@@ -1,10 +1,13 @@
 #include "QVSSOProxy.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "MeetingAccountController.h"
 #include "RQFLogger.h"
 #include "SecureString.h"
+#include "UIThreadHandOver.h"
 #include "kelvoutils/StringUtils.h"
 
 extern HINSTANCE g_hInstance;
@@ -92,11 +95,23 @@ void CQVSSOProxy::InitSSOLibrary() {
     }
 }
 
-// Neither the result nor the ticket is logged, and every plain copy of them is wiped once handed on.
+// The library may answer on a thread of its own. The answer holds the ticket: its copy is wiped when it goes.
+// The proxy lives with the account controller, for the whole process.
 void CQVSSOProxy::OnSSOResult(int status, const WCHAR* result, void*) {
+    std::shared_ptr<std::u16string> answer(result ? new std::u16string(result) : nullptr, [](std::u16string* text) {
+        if (!text)
+            return;
+        Wipe(*text);
+        delete text;
+    });
+    CUIThreadHandOver::Run([this, status, answer] { HandleSSOResult(status, answer.get()); });
+}
+
+// Neither the result nor the ticket is logged, and every plain copy of them is wiped once handed on.
+void CQVSSOProxy::HandleSSOResult(int status, const std::u16string* result) {
     const std::string site = kelvoutils::toString(m_strSiteURL);
     if (status == 1 && result) {
-        std::u16string text(result);
+        std::u16string text(*result);
         std::u16string userTag = ExtractTagValue(text, u"username");
         std::u16string ticketTag = ExtractTagValue(text, u"ticket");
         std::u16string ttlTag = ExtractTagValue(text, u"timetolive");

@@ -34,6 +34,10 @@ public:
     HWND m_hSSOHandle = nullptr;
     // The site of the latest request; its answer belongs to it.
     std::u16string m_strSiteURL;
+
+private:
+    // On the user-interface thread.
+    void HandleSSOResult(int status, const std::u16string* result);
 };
 
 // The text between <tag> and the first </tag> after it; empty when either is missing.

@@ -5,9 +5,7 @@
 #include "PluginLog.h"
 
 CCalendarIntegrationController* CCalendarIntegrationController::GetInstance() {
-    static CCalendarIntegrationController* instance = nullptr;
-    if (!instance)
-        instance = new CCalendarIntegrationController();
+    static CCalendarIntegrationController* const instance = new CCalendarIntegrationController();  // thread-safe once
     return instance;
 }
 

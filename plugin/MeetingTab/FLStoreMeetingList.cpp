@@ -34,9 +34,7 @@ std::string StreamPath(const std::string& path) {
 }  // namespace
 
 FLStoreMeetingList* FLStoreMeetingList::GetInstance() {
-    static FLStoreMeetingList* instance = nullptr;
-    if (!instance)
-        instance = new FLStoreMeetingList();
+    static FLStoreMeetingList* const instance = new FLStoreMeetingList();  // thread-safe once
     return instance;
 }
 

@@ -133,9 +133,7 @@ std::u16string LinkParagraph(const std::u16string& link, const std::u16string& t
 }  // namespace
 
 CMeetingMgr* CMeetingMgr::GetInstance() {
-    static CMeetingMgr* instance = nullptr;
-    if (!instance)
-        instance = new CMeetingMgr();
+    static CMeetingMgr* const instance = new CMeetingMgr();  // thread-safe once
     return instance;
 }
 

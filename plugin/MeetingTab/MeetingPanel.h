@@ -6,8 +6,12 @@
 
 #include <windows.h>
 
+#include "ActionView.h"
+#include "CalendarView.h"
 #include "KelvoHost.h"
 #include "MeetingMenu.h"
+#include "MeetingView.h"
+#include "MsgView.h"
 #include "TklWindowImpl.h"
 
 struct MeetingInfo;
@@ -44,7 +48,7 @@ public:
     // Destroys the window it has, then creates a new one as a child of parent; true when one was created.
     bool Create(HWND parent);
 
-    // Lays the meeting's row out again when the tab shows a meeting list.
+    // Lays the meeting's row out again, making it when the tree has none; nothing without the tree.
     void UpdateMeetingItem(MeetingInfo* meeting);
     // An attendee reminder or invitation another user sent as an instant-message command; other codes are ignored.
     void OnMeetingAlertMessage(const ImCmdInfo& command);
@@ -69,11 +73,61 @@ public:
     IMeetingTimer* GetTimer() const { return m_pTimer; }
     IPluginRuntime* GetRuntime() const { return m_pRuntime; }
 
+    // The tab's views, for the host's drawing and the tab's commands.
+    CCalendarView& GetCalendarView() { return m_calendarView; }
+    CMsgView& GetMsgView() { return m_msgView; }
+    CMeetingView& GetMeetingView() { return m_meetingView; }
+    CActionView& GetActionView() { return m_actionView; }
+    int GetListState() const { return m_nListState; }
+    int GetOnlineAccountState() const { return m_nOnlineAccountState; }
+
+    // Tab window messages.
+    LRESULT OnInitDialog();
+    void OnDestroy();
+    void OnDayChanged();
+    void OnMeetingList();
+    void OnRefreshMeeting();
+    void OnSelectNextMeeting(WPARAM wParam);
+    void OnMeetingStatusChanged();
+    void OnMeetingInProgress(const WCHAR* eventId, bool inProgress);
+    void OnInitOutlookFailed();
+    void OnInitMeetingResult(WPARAM code);
+    void OnOnlineAccountReady();
+    void OnOnlineAccountNotReady();
+
+    void InitViews();
+    void UpdateLayout();
+    void UpdateViewVisibility();
+    void UpdateMessage();
+    void ShowLoading();
+    void ShowMessage(const std::u16string& text, bool spinner);
+    void ListMeeting();
+    void DoRefreshMeeting();
+    bool IsMeetingListBlocked();
+    void ShowHostMessage(const std::u16string& title, const std::u16string& heading, const std::u16string& text);
+
 private:
+    bool IsCertificateState() const { return m_nListState >= 2 && m_nListState <= 4; }
+    bool IsMeetingServiceEnabled();
+    void TakeShownDay();
+    void UpdateMeetNowButton();
+    void StopSpinner();
+
     IPluginRuntime* m_pRuntime = nullptr;
     CMeetingMenu* m_pMenu = nullptr;
     IMeetingTimer* m_pTimer = nullptr;
     IObserver* m_pSink = nullptr;
     IUIObserver* m_pUIObserver = nullptr;
     IMeetingObserver* m_pMeetingObserver = nullptr;
+    IKelvoMessageBox* m_pMessageBox = nullptr;  // owned reference
+    CCalendarView m_calendarView;
+    CMsgView m_msgView;
+    CMeetingView m_meetingView;
+    CActionView m_actionView;
+    SYSTEMTIME m_stShownDay{};
+    bool m_bResultArrived = false;
+    // The last list or refresh request failed: the day is not shown as empty.
+    bool m_bListFailed = false;
+    int m_nListState = -1;
+    int m_nOnlineAccountState = -1;
 };

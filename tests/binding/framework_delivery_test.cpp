@@ -94,3 +94,18 @@ TEST_F(BindingTest, ConfigurationLoadsFromAFile) {
     EXPECT_FALSE(world.config().isSet(u"# demo"));
     EXPECT_FALSE(world.config().loadFile(path + ".missing"));
 }
+
+// A subscriber's handler is its own code: once disconnected, the notifier keeps none of it.
+TEST_F(BindingTest, ADisconnectedSubscriptionLetsGoOfItsHandlerEvenFromInsideIt) {
+    fw::ChangeNotifierStandIn notifier(world.dispatcher());
+    auto owned = std::make_shared<int>(0);
+    notifier.subscribe([owned] {}).lock()->disconnect();
+    EXPECT_EQ(owned.use_count(), 1);
+
+    std::weak_ptr<RQFSolvane::Subscription> inside;
+    inside = notifier.subscribe([owned, &inside] { inside.lock()->disconnect(); });
+    EXPECT_EQ(owned.use_count(), 2);
+    notifier.fire();
+    client.pumpUntilIdle();
+    EXPECT_EQ(owned.use_count(), 1);
+}

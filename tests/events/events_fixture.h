@@ -21,6 +21,7 @@
 #include "MeetingServiceCallback.h"
 #include "MeetingSink.h"
 #include "MeetingTimer.h"
+#include "UIThreadHandOver.h"
 #include "fw/Events.h"
 #include "fw/StandIns.h"
 #include "fw/World.h"
@@ -150,11 +151,16 @@ class EventsTest : public ::testing::Test {
 protected:
     EventsTest() {
         SetPluginRuntime(&runtime);
+        // As the plug-in's initialisation does on the user-interface thread.
+        CUIThreadHandOver::Start();
         // As the plug-in's initialisation hands the factory over.
         CKelvoServiceProvider::GetInstance()->SetServiceFactory(&world.serviceFactory());
         master.AddMeetingObserver(&sink);
     }
-    ~EventsTest() override { SetPluginRuntime(nullptr); }
+    ~EventsTest() override {
+        CUIThreadHandOver::Stop();
+        SetPluginRuntime(nullptr);
+    }
 
     // Lines logged since the last call whose text contains the filter.
     std::vector<std::string> newLogLines(const std::string& filter) {
@@ -169,8 +175,13 @@ protected:
         return out;
     }
 
-    // Runs the loop until nothing is left; framework deliveries come through it too.
-    void pump() { win32::PumpUntilIdle(); }
+    // Runs the loop until nothing is left; framework deliveries come through it too, and a worker's through the
+    // hand-over.
+    void pump() {
+        do
+            world.dispatcher().waitForWorker();
+        while (win32::PumpUntilIdle() > 0);
+    }
 
     // Sign-in as the plug-in object does it.
     void signIn() {

@@ -250,7 +250,7 @@ TEST_F(EventsTest, SelectNextMayNameAnEventIdThatTheHandlerFrees) {
     EXPECT_FALSE(PostSelectNextMeeting(tab.hwnd(), u"ev-4"));
 }
 
-TEST_F(EventsTest, WorkerThreadEventsArriveOnTheWindowsThread) {
+TEST_F(EventsTest, WorkerThreadEventsAreHandedOverBeforeTheyTouchTheModelOrAWindow) {
     TabWindow tab(&sink);
     signIn();
     tab.received.clear();
@@ -258,17 +258,14 @@ TEST_F(EventsTest, WorkerThreadEventsArriveOnTheWindowsThread) {
 
     world.meetings().add(Meeting("m1", 11));
     events.meetingList({world.meetings().listDocument(2026, 12, 28, true)});
-    events.meetingInProgress("m1");
     events.setMeetingAccount(false, "site.example");
-    // The worker's send waits until this thread's loop delivers it.
-    for (int i = 0; i < 2000 && tab.received.size() < 3; ++i) {
-        pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     world.dispatcher().waitForWorker();
-    pump();
+    // The worker has made its calls; nothing of the plug-in moved yet.
+    EXPECT_TRUE(CMeetingMgr::GetInstance()->GetMeetingList().empty());
+    EXPECT_TRUE(tab.received.empty());
 
-    // A loop hands incoming sends over before posted messages, so only the two posts keep their order.
+    events.meetingInProgress("m1");
+    pump();
     EXPECT_EQ(tab.count(WM_MEETING_LIST), 1u);
     EXPECT_EQ(tab.count(WM_MEETING_ONLINE_ACCOUNT_NOT_READY), 1u);
     ASSERT_EQ(tab.count(WM_MEETING_IN_PROGRESS), 1u);

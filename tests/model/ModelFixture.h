@@ -32,6 +32,7 @@ inline std::string Fixture(const std::string& name) { return ReadFile(std::strin
 
 #include "MeetingPlugin.h"
 #include "StringHelper.h"
+#include "StringTableSupport.h"
 #include "win32/resource.h"
 
 namespace modeltest {
@@ -39,15 +40,7 @@ namespace modeltest {
 inline std::u16string Wide(const std::string& utf8) { return StringToWString(utf8); }
 inline std::u16string WideFixture(const std::string& name) { return StringToWString(Fixture(name)); }
 
-// The module's English string table, registered for this test program as the module would register it.
-inline void RegisterStringTable() {
-    static const std::string table = ReadFile(std::string(KELVO_TEST_DATA_DIR) + "/../../plugin/resources/StringTable.txt");
-    static const W32EmbeddedResource entries[] = {
-        {"STRINGTABLE", "#1", reinterpret_cast<const unsigned char*>(table.data()), table.size()}};
-    static int moduleAnchor = 0;
-    g_hInstance = reinterpret_cast<HINSTANCE>(&moduleAnchor);
-    W32RegisterModuleResources(reinterpret_cast<HMODULE>(&moduleAnchor), entries, 1);
-}
+using testsupport::RegisterStringTable;
 
 }  // namespace modeltest
 

@@ -4,10 +4,17 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "CalendarMgr.h"
 #include "IconsUtils.h"
+#include "ShortcutKeysListener.h"
 #include "TKLLocalizationHelper.h"
 #include "host/Runtime.h"
 #include "tkl/TklApp.h"
+#include "win32_fixture.h"
 
 namespace {
 
@@ -88,4 +95,207 @@ TEST(ResourceIcons, BothSizesOfTheHostsMainIconUnlessASizeFails) {
     EXPECT_EQ(IconsUtils::GetResourceIcon(module, id, 1), big);
     IconsUtils::FailSize(0, false);
     EXPECT_EQ(IconsUtils::GetResourceIcon(module, id, 0), small);
+}
+
+// ---- shortcut keys -------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Handler : pluginutils::IShortcutKeysHandler {
+    std::vector<std::string>* calls;
+    std::string name;
+    bool answer = true;
+    std::function<void()> during;
+    Handler(std::vector<std::string>* c, std::string n, bool a = true) : calls(c), name(std::move(n)), answer(a) {}
+    bool OnShortcutKeyPressed(HWND, int id) override {
+        calls->push_back(name + " " + std::to_string(id));
+        if (during) during();
+        return answer;
+    }
+};
+
+class Shortcuts : public w32test::WindowTest {
+protected:
+    pluginutils::ShortcutKeysListener& listener = pluginutils::ShortcutKeysListener::Instance();
+    std::vector<std::string> calls;
+    HWND Shown() {
+        HWND h = Top();
+        ShowWindow(h, SW_SHOW);
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST_F(Shortcuts, APressReachesTheShortcutOfThatKeyAndModifiers) {
+    HWND tab = Shown();
+    auto join = std::make_shared<Handler>(&calls, "join");
+    auto meetNow = std::make_shared<Handler>(&calls, "meetnow");
+    const int j = listener.RegisterShortcutKey(tab, true, true, 1, 9, 0x4A, join);        // Ctrl+J
+    const int w = listener.RegisterShortcutKey(tab, true, true, 1, 0x0D, 0x57, meetNow);  // Ctrl+Shift+W
+    ASSERT_GT(j, 0);
+    ASSERT_NE(j, w);
+    struct Case {
+        BYTE modifiers, key;
+        bool handled;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {9, 0x4A, true, {"join " + std::to_string(j)}},
+        {0x0D, 0x57, true, {"meetnow " + std::to_string(w)}},
+        {0x0D, 0x4A, false, {}},  // Shift too: not that shortcut
+        {1, 0x4A, false, {}},     // no Ctrl
+        {9, 0x57, false, {}},
+        {0x19, 0x4A, false, {}},  // Alt too
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        EXPECT_EQ(listener.Press(c.modifiers, c.key), c.handled) << int(c.modifiers) << " " << int(c.key);
+        EXPECT_EQ(calls, c.calls) << int(c.modifiers) << " " << int(c.key);
+    }
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);  // the modifiers are let go after the press
+
+    listener.UnRegisterShortcutKey(j);
+    calls.clear();
+    EXPECT_FALSE(listener.Press(9, 0x4A));
+    EXPECT_TRUE(calls.empty());
+    listener.UnRegisterShortcutKey(w);
+    listener.UnRegisterShortcutKey(12345);  // unknown: nothing
+    EXPECT_EQ(listener.Count(), 0u);
+}
+
+TEST_F(Shortcuts, TheHandlerIsHeldWeaklyAndTheWindowMustBeThere) {
+    HWND tab = Shown();
+    auto handler = std::make_shared<Handler>(&calls, "h");
+    const int id = listener.RegisterShortcutKey(tab, true, true, 1, 9, 0x4A, handler);
+    std::weak_ptr<Handler> weak = handler;
+    handler.reset();
+    EXPECT_TRUE(weak.expired());                  // the listener did not keep it alive
+    EXPECT_FALSE(listener.Press(9, 0x4A));        // and skips it
+
+    auto again = std::make_shared<Handler>(&calls, "again");
+    listener.UnRegisterShortcutKey(id);
+    const int next = listener.RegisterShortcutKey(tab, true, true, 1, 9, 0x4A, again);
+    EXPECT_GT(next, id);
+    ShowWindow(tab, SW_HIDE);
+    EXPECT_FALSE(listener.Press(9, 0x4A));        // only while the window is visible
+    ShowWindow(tab, SW_SHOW);
+    EXPECT_TRUE(listener.Press(9, 0x4A));
+    DestroyWindow(tab);
+    EXPECT_FALSE(listener.Press(9, 0x4A));        // nor after it went
+    EXPECT_EQ(calls, std::vector<std::string>{"again " + std::to_string(next)});
+    EXPECT_EQ(listener.RegisterShortcutKey(tab, true, true, 1, 9, 0x4A, again), 0);
+}
+
+TEST_F(Shortcuts, HigherPrioritiesFirstUntilOneConsumesTheKey) {
+    HWND tab = Shown();
+    auto low = std::make_shared<Handler>(&calls, "low");
+    auto declines = std::make_shared<Handler>(&calls, "declines", false);
+    auto keeps = std::make_shared<Handler>(&calls, "passes", true);
+    const int a = listener.RegisterShortcutKey(tab, true, true, 1, 9, 0x4A, low);
+    const int b = listener.RegisterShortcutKey(tab, true, true, 3, 9, 0x4A, declines);
+    const int c = listener.RegisterShortcutKey(tab, true, false, 2, 9, 0x4A, keeps);  // handles, does not consume
+    EXPECT_TRUE(listener.Press(9, 0x4A));
+    EXPECT_EQ(calls, (std::vector<std::string>{"declines " + std::to_string(b), "passes " + std::to_string(c),
+                                               "low " + std::to_string(a)}));
+
+    // A handler taking a later shortcut away while it runs: that one is not offered the key.
+    calls.clear();
+    declines->during = [&] { listener.UnRegisterShortcutKey(c); };
+    EXPECT_TRUE(listener.Press(9, 0x4A));
+    EXPECT_EQ(calls, (std::vector<std::string>{"declines " + std::to_string(b), "low " + std::to_string(a)}));
+    listener.UnRegisterShortcutKey(a);
+    listener.UnRegisterShortcutKey(b);
+}
+
+// ---- the calendar pop-up -------------------------------------------------------------------------------------
+
+namespace {
+
+class Calendar : public w32test::WindowTest {
+protected:
+    CCalendarMgr* mgr = CCalendarMgr::GetInstance();
+    std::vector<std::string> events;
+    HWND owner = nullptr;
+    void SetUp() override {
+        WindowTest::SetUp();
+        owner = Top(100, 100, 300, 200);
+        ShowWindow(owner, SW_SHOW);
+    }
+    void Show(int dpi = 96, SYSTEMTIME day = Day(2026, 12, 28)) {
+        POINT anchor{150, 40};
+        mgr->ShowCalendar(owner, &anchor, &day, QZ::TklDpi{dpi, dpi * 100 / 96},
+                          [this](SYSTEMTIME* d) {
+                              char text[64];
+                              std::snprintf(text, sizeof text, "picked %04d-%02d-%02d %02d:%02d day %d", d->wYear,
+                                            d->wMonth, d->wDay, d->wHour, d->wMinute, d->wDayOfWeek);
+                              events.push_back(text);
+                          },
+                          [this] { events.push_back("closed"); });
+    }
+    static SYSTEMTIME Day(int y, int m, int d) {
+        SYSTEMTIME t{};
+        t.wYear = static_cast<WORD>(y);
+        t.wMonth = static_cast<WORD>(m);
+        t.wDay = static_cast<WORD>(d);
+        t.wHour = 10;
+        t.wMinute = 30;
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST_F(Calendar, OpensUnderTheAnchorSizedForTheDpi) {
+    struct Case {
+        int dpi;
+        RECT expected;
+    } cases[] = {{96, {250 - 106, 140, 250 + 106, 340}}, {144, {250 - 159, 140, 250 + 159, 440}}};
+    for (const Case& c : cases) {
+        Show(c.dpi);
+        HWND popup = mgr->GetCalendarWindow();
+        ASSERT_TRUE(IsWindow(popup));
+        EXPECT_TRUE(IsWindowVisible(popup));
+        EXPECT_EQ(GetWindow(popup, GW_OWNER), owner);
+        RECT r{};
+        GetWindowRect(popup, &r);
+        EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.dpi << ": " << r.left << "," << r.top << "-" << r.right << ","
+                                                << r.bottom;
+        win32::PumpUntilIdle();
+        // The initial day is marked.
+        bool marked = false;
+        for (const win32::DrawRecord& d : win32::ScreenDrawing(popup)) marked |= d.kind == win32::DrawRecord::Fill &&
+                                                                                 d.color == RGB(4, 159, 217);
+        EXPECT_TRUE(marked) << c.dpi;
+    }
+    EXPECT_EQ(events, std::vector<std::string>{"closed"});  // the second pop-up closed the first
+}
+
+TEST_F(Calendar, APickCallsPickedThenClosedAndEveryOtherWayOutOnlyClosed) {
+    struct Case {
+        const char* name;
+        std::function<void(CCalendarMgr*, HWND)> act;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a day", [](CCalendarMgr* m, HWND) { m->ClickDay(31); }, {"picked 2026-12-31 10:30 day 4", "closed"}},
+        {"next month", [](CCalendarMgr* m, HWND) { m->ClickArrow(true); m->ClickDay(1); },
+         {"picked 2027-01-01 10:30 day 5", "closed"}},
+        {"month before", [](CCalendarMgr* m, HWND) { m->ClickArrow(false); m->ClickDay(30); },
+         {"picked 2026-11-30 10:30 day 1", "closed"}},
+        {"Esc", [](CCalendarMgr* m, HWND) { m->PressEscape(); }, {"closed"}},
+        {"a click outside", [](CCalendarMgr*, HWND o) { SetActiveWindow(o); }, {"closed"}},
+        {"the owner going", [](CCalendarMgr*, HWND o) { DestroyWindow(o); }, {"closed"}},
+    };
+    for (const Case& c : cases) {
+        if (!IsWindow(owner)) {
+            owner = Top(100, 100, 300, 200);
+            ShowWindow(owner, SW_SHOW);
+        }
+        events.clear();
+        Show();
+        c.act(mgr, owner);
+        win32::PumpUntilIdle();
+        EXPECT_EQ(events, c.expected) << c.name;
+        EXPECT_FALSE(mgr->GetCalendarWindow()) << c.name;
+    }
+    EXPECT_FALSE(mgr->ClickDay(1));  // nothing open
 }

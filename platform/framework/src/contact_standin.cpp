@@ -7,6 +7,8 @@ namespace fw {
 
 // ---- change notifier ----
 
+// A disconnected subscription lets go of its handler (whose code is the subscriber's), at once or, when the
+// handler disconnects it from inside, once the handler has returned.
 class ChangeNotifierStandIn::SubscriptionImpl : public RQFSolvane::Subscription {
 public:
     SubscriptionImpl(std::function<void()> handler, std::weak_ptr<CallbackRegistry<SubscriptionImpl>> registry)
@@ -16,10 +18,30 @@ public:
         m_connected = false;
         if (auto registry = m_registry.lock())
             registry->remove(this);
+        std::function<void()> released;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_running == 0)
+                released.swap(m_handler);
+        }
     }
-    void run() { m_handler(); }
+    void run() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_connected || !m_handler)
+                return;
+            ++m_running;
+        }
+        m_handler();
+        std::function<void()> released;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_running == 0 && !m_connected)
+            released.swap(m_handler);
+    }
 
 private:
+    std::mutex m_mutex;
+    int m_running = 0;
     std::function<void()> m_handler;
     std::weak_ptr<CallbackRegistry<SubscriptionImpl>> m_registry;
     std::atomic<bool> m_connected{true};

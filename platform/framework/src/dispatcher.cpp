@@ -1,5 +1,8 @@
 #include "fw/Dispatcher.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "win32/types.h"
 #include "win32/window.h"
 
@@ -39,6 +42,9 @@ LRESULT DispatcherWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 Dispatcher::Dispatcher() : m_uiThread(std::this_thread::get_id()) {
+    // A whole test run can have every callback made from the worker, as a framework may do.
+    if (const char* delivery = std::getenv("KELVO_FRAMEWORK_DELIVERY"); delivery && std::strcmp(delivery, "worker") == 0)
+        m_delivery = DeliveryThread::Worker;
     if (LoopAvailable()) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);

@@ -347,7 +347,7 @@ void MeetingAccountServiceStandIn::lastErrorText(const std::string& text) {
 
 // ---- feature sets ----
 
-FeatureSetStandIn::FeatureSetStandIn(World& world) : m_world(world) {}
+FeatureSetStandIn::FeatureSetStandIn(World& world) : m_world(world), m_listeners(std::make_shared<CallbackRegistry<Listener>>(world.dispatcher())) {}
 
 namespace {
 std::string Ids(const std::shared_ptr<std::vector<unsigned int>>& ids) {
@@ -365,7 +365,10 @@ void FeatureSetStandIn::startFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetL
     FeatureSetOutcome outcome;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending.emplace_back(listener, ids);
+        if (listener) {
+            m_listeners->add(listener);
+            m_pending.emplace_back(listener.get(), ids);
+        }
         outcome = m_outcome;
     }
     if (outcome == FeatureSetOutcome::Pending)
@@ -381,12 +384,54 @@ void FeatureSetStandIn::stopFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetLi
     m_world.calls().record("FeatureSetManager", "stopFeatureSets", {Ids(ids)});
     if (!listener)
         return;
-    m_world.dispatcher().post([listener, ids] { listener->OnFeatureSetsStopped(ids); });
+    m_listeners->add(listener);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_outcome == FeatureSetOutcome::Pending) {
+            m_pendingStops.emplace_back(listener.get(), ids);
+            return;
+        }
+    }
+    report(listener.get(), [ids](Listener& l) { l.OnFeatureSetsStopped(ids); });
+}
+
+void FeatureSetStandIn::reportStopped() {
+    decltype(m_pendingStops) pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pending.swap(m_pendingStops);
+    }
+    for (auto& [listener, ids] : pending)
+        report(listener, [ids = ids](Listener& l) { l.OnFeatureSetsStopped(ids); });
+}
+
+void FeatureSetStandIn::removeFeatureSetLifecycleCallback(
+    std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener) {
+    m_world.calls().record("FeatureSetManager", "removeFeatureSetLifecycleCallback");
+    if (!listener)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_pending, [&](const auto& start) { return start.first == listener.get(); });
+        std::erase_if(m_pendingStops, [&](const auto& stop) { return stop.first == listener.get(); });
+    }
+    m_listeners->remove(listener);
 }
 
 void FeatureSetStandIn::outcome(FeatureSetOutcome outcome) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_outcome = outcome;
+}
+
+// The report reaches the listener only while it is held, and lets it go afterwards.
+void FeatureSetStandIn::report(const Listener* listener, std::function<void(Listener&)> fn) {
+    std::weak_ptr<CallbackRegistry<Listener>> registry = m_listeners;
+    m_listeners->deliverIf([listener](Listener& l) { return &l == listener; },
+                           [registry, listener, fn = std::move(fn)](Listener& l) {
+                               fn(l);
+                               if (auto held = registry.lock())
+                                   held->remove(listener);
+                           });
 }
 
 void FeatureSetStandIn::reportStarted() {
@@ -396,8 +441,7 @@ void FeatureSetStandIn::reportStarted() {
         pending.swap(m_pending);
     }
     for (auto& [listener, ids] : pending)
-        if (listener)
-            m_world.dispatcher().post([listener = listener, ids = ids] { listener->OnFeatureSetsStarted(ids); });
+        report(listener, [ids = ids](Listener& l) { l.OnFeatureSetsStarted(ids); });
 }
 
 void FeatureSetStandIn::reportFailed() {
@@ -407,11 +451,10 @@ void FeatureSetStandIn::reportFailed() {
         pending.swap(m_pending);
     }
     for (auto& [listener, ids] : pending)
-        if (listener)
-            m_world.dispatcher().post([listener = listener, ids = ids] {
-                listener->OnFeatureSetsStartFailed(
-                    ids, std::make_shared<std::vector<std::shared_ptr<RQFSolvane::ServiceEvent>>>());
-            });
+        report(listener, [ids = ids](Listener& l) {
+            l.OnFeatureSetsStartFailed(ids,
+                                       std::make_shared<std::vector<std::shared_ptr<RQFSolvane::ServiceEvent>>>());
+        });
 }
 
 }  // namespace fw

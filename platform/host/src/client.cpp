@@ -62,6 +62,7 @@ Client::Client() : m_world(std::make_unique<fw::World>()) {
     m_runtime.provide(IID_IKelvoToolbar, &m_toolbar, "toolbar");
     m_runtime.provide(IID_IKelvoIntegratedConversationWindow, &m_conversationWindows, "conversation windows");
     m_runtime.provide(IID_IKelvoNotificationHost, &m_notifications, "notification host");
+    m_runtime.provide(IID_IKelvoMessageBox, &m_messageBox, "message box");
 }
 
 void Client::onStep(std::function<void(const std::string&)> trace) {
@@ -74,6 +75,7 @@ void Client::onStep(std::function<void(const std::string&)> trace) {
     m_toolbar.setTrace(forward);
     m_conversationWindows.setTrace(forward);
     m_notifications.setTrace(forward);
+    m_messageBox.setTrace(forward);
 }
 
 HRESULT Client::initialise() { return initialise(&m_runtime, &m_locator); }
@@ -176,13 +178,14 @@ void Client::walk(const std::function<void(Step)>& after) {
     done(Step::Release);
 }
 
-// The framework goes before the module: what the plug-in registered with it has its code in the module.
+// As the client closes: the module is unloaded first and the framework lives on until the host goes, so
+// whatever the plug-in left with the framework outlives its code.
 Client::~Client() {
     if (m_plugin && m_initialised)
         uninitialise();
     releasePlugin();
-    m_world.reset();
     unload();
+    m_world.reset();
 }
 
 void Client::step(const std::string& text) {
@@ -233,6 +236,16 @@ HRESULT Client::unload() {
     return hr;
 }
 
-int Client::pumpUntilIdle() { return win32::PumpUntilIdle(); }
+// A framework worker's callbacks reach the loop through what the plug-in posts: wait for it between rounds.
+int Client::pumpUntilIdle() {
+    int total = 0;
+    for (;;) {
+        m_world->dispatcher().waitForWorker();
+        const int ran = win32::PumpUntilIdle();
+        if (ran == 0)
+            return total;
+        total += ran;
+    }
+}
 
 }  // namespace host

@@ -27,6 +27,9 @@ public:
                                   std::shared_ptr<std::vector<unsigned int>> ids) = 0;
     virtual void stopFeatureSets(std::shared_ptr<FeatureSetLifecycleCallback> listener,
                                  std::shared_ptr<std::vector<unsigned int>> ids) = 0;
+    // Forgets a listener of a start or stop whose outcome is still to come: once this returns, the framework
+    // holds no reference to it and does not call it again.
+    virtual void removeFeatureSetLifecycleCallback(std::shared_ptr<FeatureSetLifecycleCallback> listener) = 0;
 };
 
 class RQF_API Account {

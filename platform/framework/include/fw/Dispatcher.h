@@ -19,7 +19,8 @@ enum class DeliveryThread { UserInterface, Worker };
 
 class RQF_API Dispatcher {
 public:
-    // The thread that makes the dispatcher is the user-interface thread.
+    // The thread that makes the dispatcher is the user-interface thread. Delivery is on that thread unless the
+    // environment says KELVO_FRAMEWORK_DELIVERY=worker.
     Dispatcher();
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
@@ -132,25 +133,32 @@ public:
     void deliverIf(std::function<bool(T&)> match, std::function<void(T&)> fn) {
         std::shared_ptr<State> state = m_state;
         m_dispatcher.post([state, match = std::move(match), fn = std::move(fn)] {
-            std::vector<std::shared_ptr<T>> items;
+            std::vector<const T*> targets;
             {
                 std::lock_guard<std::mutex> lock(state->mutex);
-                items = state->items;
+                for (auto& item : state->items)
+                    targets.push_back(item.get());
             }
-            for (auto& item : items) {
+            for (const T* target : targets) {
+                std::shared_ptr<T> item;
                 {
                     std::lock_guard<std::mutex> lock(state->mutex);
-                    if (std::find(state->items.begin(), state->items.end(), item) == state->items.end())
+                    auto it = std::find_if(state->items.begin(), state->items.end(),
+                                           [&](const std::shared_ptr<T>& p) { return p.get() == target; });
+                    if (it == state->items.end())
                         continue;
-                    state->busy.emplace_back(item.get(), std::this_thread::get_id());
+                    item = *it;
+                    state->busy.emplace_back(target, std::this_thread::get_id());
                 }
                 if (match(*item))
                     fn(*item);
+                // Let go while still busy: a remove waiting for this call waits for this reference too, so the
+                // callback is never destroyed here after its remove has returned.
+                item.reset();
                 {
                     std::lock_guard<std::mutex> lock(state->mutex);
                     auto& busy = state->busy;
-                    auto it = std::find(busy.begin(), busy.end(),
-                                        std::make_pair(static_cast<const T*>(item.get()), std::this_thread::get_id()));
+                    auto it = std::find(busy.begin(), busy.end(), std::make_pair(target, std::this_thread::get_id()));
                     if (it != busy.end())
                         busy.erase(it);
                 }

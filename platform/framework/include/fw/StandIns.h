@@ -170,19 +170,29 @@ public:
                           std::shared_ptr<std::vector<unsigned int>> ids) override;
     void stopFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener,
                          std::shared_ptr<std::vector<unsigned int>> ids) override;
+    void removeFeatureSetLifecycleCallback(std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener) override;
 
-    // How the next starts end (Started unless set); Pending leaves them unanswered until reportStarted/Failed.
+    // Listeners the framework holds: each is let go once its outcome has been reported, or when it is removed.
+    size_t heldListeners() const { return m_listeners->size(); }
+
+    // How the next starts end (Started unless set); Pending leaves them unanswered until reportStarted/Failed,
+    // and the next stops until reportStopped.
     void outcome(FeatureSetOutcome outcome);
     void reportStarted();
     void reportFailed();
+    void reportStopped();
 
 private:
+    using Listener = RQFSolvane::FeatureSetLifecycleCallback;
+    void report(const Listener* listener, std::function<void(Listener&)> fn);
+
     World& m_world;
     std::mutex m_mutex;
     FeatureSetOutcome m_outcome = FeatureSetOutcome::Started;
-    std::vector<std::pair<std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback>,
-                          std::shared_ptr<std::vector<unsigned int>>>>
-        m_pending;
+    std::shared_ptr<CallbackRegistry<Listener>> m_listeners;
+    // Starts not answered yet, by listener.
+    std::vector<std::pair<const Listener*, std::shared_ptr<std::vector<unsigned int>>>> m_pending;
+    std::vector<std::pair<const Listener*, std::shared_ptr<std::vector<unsigned int>>>> m_pendingStops;
 };
 
 // A change notifier whose subscriptions a test can fire and expire.

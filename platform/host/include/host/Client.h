@@ -12,6 +12,7 @@
 #include "host/ComPtr.h"
 #include "host/HostApi.h"
 #include "host/HostObjects.h"
+#include "host/MessageBoxHost.h"
 #include "host/Module.h"
 #include "host/Runtime.h"
 #include "host/ServiceLocator.h"
@@ -49,6 +50,7 @@ public:
     Toolbar& toolbar() { return m_toolbar; }
     ConversationWindows& conversationWindows() { return m_conversationWindows; }
     NotificationHost& notifications() { return m_notifications; }
+    MessageBoxHost& messageBox() { return m_messageBox; }
 
     // Each step the host takes, and each call the host objects receive, is reported here as one line of text
     // (kelvo-host prints them).
@@ -79,6 +81,9 @@ public:
     // The hub makes the window of every tab it shows and tells the plug-in (onHubTabCreated); answers the number
     // of tab windows made.
     int tabCreated();
+    // The user selects the plug-in's tab (IKelvoHubEvents::onHubTabSelected with the plug-in's id), or leaves it.
+    HRESULT tabSelected();
+    HRESULT tabDeselected();
     HRESULT signOut();
     HRESULT stop();
     HRESULT uninitialise();
@@ -130,6 +135,7 @@ private:
     Toolbar m_toolbar;
     ConversationWindows m_conversationWindows;
     NotificationHost m_notifications;
+    MessageBoxHost m_messageBox;
     Runtime m_runtime;
     ServiceLocator m_locator;
     Module m_module;

@@ -1,0 +1,112 @@
+// The Meetings tab as the host shows it: the module loaded into the stand-in host, signed in with the meeting
+// feature set ready, the hub's tab window made, and the tab read back as the user sees it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <windows.h>
+
+#include "CalendarMgr.h"
+#include "HostTestSupport.h"
+#include "fw/StandIns.h"
+#include "host/Client.h"
+#include "host/MeetingsTab.h"
+#include "tkl/TklWindow.h"
+#include "win32/utf.h"
+#include "win32/testing.h"
+
+namespace tabtest {
+
+inline std::string u8(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
+
+// Monday 2026-12-28, 09:00.
+constexpr int kYear = 2026, kMonth = 12, kDay = 28;
+
+inline fw::Meeting MakeMeeting(const std::string& id, int day, int hour, int minute, int minutes, bool host = false,
+                               int type = 1) {
+    fw::Meeting m;
+    m.id = id;
+    m.title = u"Meeting " + win32::Utf8ToUtf16(id);
+    m.start = fw::localSeconds(kYear, kMonth, day, hour, minute);
+    m.end = m.start + minutes * 60;
+    m.host = host ? "ana@corp.example" : "bo@corp.example";
+    m.isHost = host;
+    m.type = type;
+    m.meetingKey = "key-" + id;
+    m.location = u"Room 4";
+    fw::MeetingAttendee attendee;
+    attendee.email = host ? "bo@corp.example" : "ana@corp.example";
+    m.attendees.push_back(attendee);
+    return m;
+}
+
+class TabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win32::SetTimeZone("UTC");
+        W32SetUserLocale("en-US");
+        m_root = std::filesystem::temp_directory_path() /
+                 ("kelvo-tab-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_root);
+        win32::SetShellFolderRoot(m_root.string());
+        world().signedInUser("ana@corp.example");
+        world().meetingAccountUsable(true);
+        // The feature set reports started once the plug-in is signed in, as the framework's does.
+        world().featureSets().outcome(fw::FeatureSetOutcome::Pending);
+        ASSERT_PLUGIN_LOADED(client);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    fw::World& world() { return client.framework(); }
+
+    // Signs in and lets the hub make the tab's window, as the client does; the loop runs between the steps.
+    void open() {
+        ASSERT_EQ(client.initialise(), S_OK);
+        ASSERT_EQ(client.start(), S_OK);
+        ASSERT_EQ(client.hubLoaded(1), S_OK);
+        ASSERT_EQ(client.signIn(), S_OK);
+        client.pumpUntilIdle();
+        world().featureSets().reportStarted();
+        client.pumpUntilIdle();
+        ASSERT_EQ(client.tabCreated(), 1);
+        client.pumpUntilIdle();
+        ASSERT_EQ(client.tabSelected(), S_OK);
+        client.pumpUntilIdle();
+        ASSERT_TRUE(IsWindow(tab()));
+    }
+
+    HWND tab() {
+        if (client.hub().tabs().empty()) return nullptr;
+        return GetWindow(client.hub().tabs().begin()->second.parent, GW_CHILD);
+    }
+    QZ::CTklWin* control(int id) {
+        QZ::CTklWin* panel = QZ::CTklWin::FromHWND(tab());
+        return panel ? panel->GetDlgItem(id) : nullptr;
+    }
+    void click(int id) {
+        QZ::CTklWin* c = control(id);
+        ASSERT_NE(c, nullptr) << id;
+        c->Click();
+        client.pumpUntilIdle();
+    }
+    host::MeetingsTab read() { return host::readMeetingsTab(tab()); }
+    std::string shown() {
+        std::string out;
+        for (const std::string& line : host::describeMeetingsTab(read())) out += line + "\n";
+        return out;
+    }
+    size_t calls(const std::string& name) { return world().calls().count(name); }
+
+    win32::ManualClock clock{kYear, kMonth, kDay, 9, 0};
+    std::filesystem::path m_root;
+    host::Client client;
+};
+
+}  // namespace tabtest
