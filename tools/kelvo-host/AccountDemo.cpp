@@ -128,12 +128,14 @@ void accountSteps(host::Client& client) {
     // The tab's Meet Now asks for the dialog when there is no account.
     QZ::CTklWin* tab = tabWindow ? QZ::CTklWin::FromHWND(tabWindow) : nullptr;
     QZ::CTklWin* meetNow = tab ? tab->GetDlgItem(kMeetNowButton) : nullptr;
+    const bool pressable = meetNow && meetNow->IsWindowEnabled();
     std::printf("   the user presses the tab's Meet Now%s\n",
-                meetNow ? "" : " (its bar is not on the tab yet: the tab gets what the bar sends it)");
+                pressable ? ""
+                          : " (the button is off while no account is usable: the tab gets what the button sends it)");
     runDialog(
         client,
         [&] {
-            if (meetNow)
+            if (pressable)
                 meetNow->Click();
             else if (tabWindow)
                 SendMessageW(tabWindow, kShowAccountDialog, 0, 0);
