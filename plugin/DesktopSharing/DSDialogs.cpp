@@ -62,7 +62,7 @@ bool CDSReminderDlg::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, 
 LRESULT CDSReminderDlg::OnInitDialog() {
     InitPluginDialogFrame(m_hWnd, Runtime());
     m_hCheckBox.reset();
-    QZ::TklWinHandle check(m_tklWin.GetDlgItem(ds_ids::kReminderCheck));
+    QZ::TklWinHandle check = GetDlgItemHandle(m_hWnd, ds_ids::kReminderCheck);
     if (check.isValid())
         m_hCheckBox = check;
     if (m_hCheckBox.isValid())
@@ -155,7 +155,7 @@ bool CDSReInvitationDlg::ProcessWindowMessage(HWND window, UINT msg, WPARAM wPar
 LRESULT CDSReInvitationDlg::OnInitDialog() {
     InitPluginDialogFrame(m_hWnd, Runtime());
     m_hText.reset();
-    QZ::TklWinHandle text(m_tklWin.GetDlgItem(ds_ids::kReInvitationText));
+    QZ::TklWinHandle text = GetDlgItemHandle(m_hWnd, ds_ids::kReInvitationText);
     if (text.isValid())
         m_hText = text;
     return 0;
@@ -294,10 +294,10 @@ LRESULT CDSWarningDlg::OnInitDialog() {
     InitPluginDialogFrame(m_hWnd, Runtime());
     m_hPicture.reset();
     m_hText.reset();
-    QZ::TklWinHandle picture(m_tklWin.GetDlgItem(ds_ids::kWarningPicture));
+    QZ::TklWinHandle picture = GetDlgItemHandle(m_hWnd, ds_ids::kWarningPicture);
     if (picture.isValid())
         m_hPicture = picture;
-    QZ::TklWinHandle text(m_tklWin.GetDlgItem(ds_ids::kWarningText));
+    QZ::TklWinHandle text = GetDlgItemHandle(m_hWnd, ds_ids::kWarningText);
     if (text.isValid())
         m_hText = text;
     OnUIUpdate(std::string());

@@ -70,9 +70,11 @@ void CDesktopSharingController::DestroyDialogWindows() {
         m_pStartingDlg->DestroyWindow();
 }
 
-// A dialog object goes only after its window: the window's messages would reach it otherwise. An open warning is
-// closed too, since its code goes with the module.
+// Nothing of the controller's may outlive the module: a dialog object goes only after its window, an open warning
+// is closed, and the framework lets go of the callback and of the watched contact's handler.
 void CDesktopSharingController::Uninitialize() {
+    CMeetingServiceHolder::GetInstance()->RemoveDSCallback(m_spCallbackSelf);
+    RefreshChatMonitor();
     DestroyDialogWindows();
     CMeetingPluginDialogMgr* dialogs = CMeetingPluginDialogMgr::GetInstance();
     for (bool found = true; found;) {

@@ -121,6 +121,24 @@ private:
     void AddCurrentChatMonitor(const std::string& peer);
     void RefreshChatMonitor();
     void DestroyDialogWindows();
+
+    // The events' work, on the user-interface thread.
+    void OnSessionStarted(const std::string& conversationName);
+    void OnDeclineInvitation(const std::string& buddy);
+    void OnSessionEnded();
+    void OnSessionFailed(int code);
+    void OnRecvSessionInvitation(const std::string& peer);
+    void OnUserJoined();
+    void OnUserTryLeave();
+    void OnStartingDialogShow(bool show);
+    void OnRequestMinimizeChat();
+    void OnRequestOpenChat();
+    void OnStatusChanged();
+    void OnSessionStopped();
+    void OnCleanUp();
+    void OnCleanSession(const std::string& peer);
+    void OnShareFailed(int code);
+    void OnPreseceChange();
 };
 
 // The one peer a selection context names (UTF-8); empty unless it holds exactly one item.

@@ -7,6 +7,7 @@
 #include "MeetingTelemetryManager.h"
 #include "PluginLog.h"
 #include "SolvaneServices.h"
+#include "UIThreadHandOver.h"
 
 #define DS_LOG(text)                                         \
     do {                                                     \
@@ -69,7 +70,37 @@ void CDesktopSharingController::CleanDlg() {
 
 // ---- events ----
 
+// The framework may call from any thread: each event is handed to the user-interface thread, where the dialogs
+// live, with copies of what it carries.
+#define DS_ON_UI(call) \
+    CUIThreadHandOver::Run([=] { CDesktopSharingController::GetInstance()->call; })
+
 void CDesktopSharingController::onDSStarted(std::string conversationName) {
+    DS_ON_UI(OnSessionStarted(conversationName));
+}
+void CDesktopSharingController::onDSDeclined(std::string buddy) { DS_ON_UI(OnDeclineInvitation(buddy)); }
+void CDesktopSharingController::onDSAccepted(std::string) {}
+void CDesktopSharingController::onDSEnded(std::string) { DS_ON_UI(OnSessionEnded()); }
+void CDesktopSharingController::onDSError(std::string, int code) { DS_ON_UI(OnSessionFailed(code)); }
+void CDesktopSharingController::onDSInvitationReceived(std::string peer) { DS_ON_UI(OnRecvSessionInvitation(peer)); }
+void CDesktopSharingController::onDSInvitationCanceled(std::string) {}
+void CDesktopSharingController::onUserJoined() { DS_ON_UI(OnUserJoined()); }
+void CDesktopSharingController::onUserTryLeave(int32_t) { DS_ON_UI(OnUserTryLeave()); }
+void CDesktopSharingController::onUserLeft() {}
+void CDesktopSharingController::onShowStartingDialog(bool show) { DS_ON_UI(OnStartingDialogShow(show)); }
+void CDesktopSharingController::onRequestMinimizeWindow() { DS_ON_UI(OnRequestMinimizeChat()); }
+void CDesktopSharingController::onRequestRestoreWindow() { DS_ON_UI(OnRequestOpenChat()); }
+// Also the watched contact's change handler, which runs on the notifier's thread.
+void CDesktopSharingController::onDSStatusChanged() { DS_ON_UI(OnStatusChanged()); }
+void CDesktopSharingController::onRemoteControlChanged() {}
+void CDesktopSharingController::onSharingStopped(std::string) { DS_ON_UI(OnSessionStopped()); }
+void CDesktopSharingController::onCleanUp() { DS_ON_UI(OnCleanUp()); }
+void CDesktopSharingController::onCleanSession(std::string peer) { DS_ON_UI(OnCleanSession(peer)); }
+void CDesktopSharingController::onShareFailed(std::string, int code) { DS_ON_UI(OnShareFailed(code)); }
+void CDesktopSharingController::onPreseceChange() { DS_ON_UI(OnPreseceChange()); }
+
+
+void CDesktopSharingController::OnSessionStarted(const std::string& conversationName) {
     DS_LOG("Enter CDesktopSharingController::OnSessionStarted()");
     CMeetingTelemetryManager* telemetry = CMeetingTelemetryManager::GetInstance();
     // The facts of an earlier share that ended or failed do not belong to this one.
@@ -85,7 +116,7 @@ void CDesktopSharingController::onDSStarted(std::string conversationName) {
     m_strSessionName = conversationName;
 }
 
-void CDesktopSharingController::onDSDeclined(std::string buddy) {
+void CDesktopSharingController::OnDeclineInvitation(const std::string& buddy) {
     DS_LOG("Enter CDesktopSharingController::OnDeclineInvitation()");
     if (!m_pReInvitationDlg || HasDSWindow(m_pReInvitationDlg))
         return;
@@ -95,16 +126,14 @@ void CDesktopSharingController::onDSDeclined(std::string buddy) {
     m_pReInvitationDlg->ShowWindow(SW_SHOW);
 }
 
-void CDesktopSharingController::onDSAccepted(std::string) {}
-
-void CDesktopSharingController::onDSEnded(std::string) {
+void CDesktopSharingController::OnSessionEnded() {
     DS_LOG("Enter CDesktopSharingController::OnSessionEnded()");
     CloseWaitingDialog();
     CleanDlg();
     NotifyAll(false);
 }
 
-void CDesktopSharingController::onDSError(std::string, int code) {
+void CDesktopSharingController::OnSessionFailed(int code) {
     DS_LOG("Enter CDesktopSharingController::OnSessionFailed()");
     CMeetingTelemetryManager::GetInstance()->m_nError = 1;
     CloseWaitingDialog();
@@ -115,19 +144,17 @@ void CDesktopSharingController::onDSError(std::string, int code) {
 }
 
 // The next share still goes to the peer of the pressed chat; the invitation only brings its toast.
-void CDesktopSharingController::onDSInvitationReceived(std::string peer) {
+void CDesktopSharingController::OnRecvSessionInvitation(const std::string& peer) {
     DS_LOG("Enter CDesktopSharingController::OnRecvSessionInvitation()");
-    (void)peer;
+    CMINotificationManager::GetInstance()->ShowDSInvitationNotification(peer);
 }
 
-void CDesktopSharingController::onDSInvitationCanceled(std::string) {}
-
-void CDesktopSharingController::onUserJoined() {
+void CDesktopSharingController::OnUserJoined() {
     DS_LOG("Enter CDesktopSharingController::OnUserJoined()");
     CMeetingTelemetryManager::GetInstance()->m_nPeerJoined = 1;
 }
 
-void CDesktopSharingController::onUserTryLeave(int32_t) {
+void CDesktopSharingController::OnUserTryLeave() {
     DS_LOG("Enter CDesktopSharingController::OnUserTryLeave()");
     if (!m_pLeaveDlg || HasDSWindow(m_pLeaveDlg))
         return;
@@ -135,9 +162,7 @@ void CDesktopSharingController::onUserTryLeave(int32_t) {
         m_pLeaveDlg->ShowWindow(SW_SHOW);
 }
 
-void CDesktopSharingController::onUserLeft() {}
-
-void CDesktopSharingController::onShowStartingDialog(bool show) {
+void CDesktopSharingController::OnStartingDialogShow(bool show) {
     DS_LOG("Enter CDesktopSharingController::OnStartingDialogShow()");
     if (show)
         PopupWaitingDialog();
@@ -146,13 +171,13 @@ void CDesktopSharingController::onShowStartingDialog(bool show) {
     NotifyAll(false);
 }
 
-void CDesktopSharingController::onRequestMinimizeWindow() {
+void CDesktopSharingController::OnRequestMinimizeChat() {
     DS_LOG("Enter CDesktopSharingController::OnRequestMinimizeChat()");
     if (m_chatWindow && m_conversationWindowInterface)
         m_conversationWindowInterface->MinimizeWindow(m_chatWindow);
 }
 
-void CDesktopSharingController::onRequestRestoreWindow() {
+void CDesktopSharingController::OnRequestOpenChat() {
     DS_LOG("Enter CDesktopSharingController::OnRequestOpenChat()");
     RQFSolvane::ServiceFactory* factory = CMeetingServiceHolder::GetInstance()->GetServiceFactory();
     auto chats = getService<RQFSolvane::InstantMessageConversationService>(factory);
@@ -163,11 +188,9 @@ void CDesktopSharingController::onRequestRestoreWindow() {
     chats->openConversationBySessionName(m_strSessionName);
 }
 
-void CDesktopSharingController::onDSStatusChanged() { NotifyAll(false); }
+void CDesktopSharingController::OnStatusChanged() { NotifyAll(false); }
 
-void CDesktopSharingController::onRemoteControlChanged() {}
-
-void CDesktopSharingController::onSharingStopped(std::string) {
+void CDesktopSharingController::OnSessionStopped() {
     DS_LOG("Enter CDesktopSharingController::OnSessionStopped()");
     CMeetingTelemetryManager* telemetry = CMeetingTelemetryManager::GetInstance();
     telemetry->m_dwShareStopTick = GetTickCount();
@@ -176,25 +199,25 @@ void CDesktopSharingController::onSharingStopped(std::string) {
     NotifyAll(false);
 }
 
-void CDesktopSharingController::onCleanUp() {
+void CDesktopSharingController::OnCleanUp() {
     DS_LOG("Enter CDesktopSharingController::OnCleanUp()");
     CleanDlg();
 }
 
-void CDesktopSharingController::onCleanSession(std::string peer) {
+void CDesktopSharingController::OnCleanSession(const std::string& peer) {
     DS_LOG("Enter CDesktopSharingController::OnCleanSession()");
     CleanDlg();
     CMINotificationManager::GetInstance()->CloseDSInvitationNotification(peer);
     NotifyAll(false);
 }
 
-void CDesktopSharingController::onShareFailed(std::string, int code) {
+void CDesktopSharingController::OnShareFailed(int code) {
     CleanDlg();
     PopupWarningDialog(code);
     NotifyAll(false);
 }
 
-void CDesktopSharingController::onPreseceChange() {
+void CDesktopSharingController::OnPreseceChange() {
     DS_LOG("Enter CDesktopSharingController::OnPreseceChange()");
     RefreshShareScreenButtons(false);
 }

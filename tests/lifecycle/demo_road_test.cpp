@@ -31,7 +31,7 @@ std::string decrypted(const std::string& bytes) {
     return buffer.CStr();
 }
 
-TEST_F(LifecycleTest, TheSampleDaySentAfterTheFeatureSetIsReadyIsCachedEncryptedAndTheModuleGoesCleanly) {
+TEST_F(LifecycleTest, TheSampleDayTheTabAsksForIsCachedEncryptedAndTheModuleGoesCleanly) {
     win32::SetTimeZone("UTC");
     host::SampleSet samples;
     std::string error;
@@ -50,8 +50,11 @@ TEST_F(LifecycleTest, TheSampleDaySentAfterTheFeatureSetIsReadyIsCachedEncrypted
 
     const std::string day = world().meetings().listDocument(samples.year, samples.month, samples.day, true);
     ASSERT_GE(world().meetings().onDay(samples.year, samples.month, samples.day).size(), 2u);
-    fw::MeetingEvents(world()).meetingList({day}, samples.year, samples.month, samples.day);
+    // The user opens the tab: it asks for its day, and the service answers.
+    ASSERT_EQ(client.tabSelected(), S_OK);
     client.pumpUntilIdle();
+    EXPECT_EQ(world().calls().last("listMeetings"),
+              std::to_string(samples.year) + ", " + std::to_string(samples.month) + ", " + std::to_string(samples.day));
 
     // The day's list reached the model through the module and is kept, encrypted, as the service sent it.
     std::string cache = PLKCoreUtils::FileUtils::getUserLocalAppDir() +

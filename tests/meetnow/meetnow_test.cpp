@@ -17,8 +17,8 @@
 #include "fw/World.h"
 #include "tkl/TklWindow.h"
 
-using rowstest::Pictures;
-using rowstest::Texts;
+using rowstest::OfKind;
+using rowstest::Repainted;
 
 namespace {
 
@@ -153,23 +153,21 @@ TEST_F(Bar, ButtonDrawsThreeSlicesAndItsTextInTheLightWhiteFont) {
     world.meetingAccountUsable(true);
     CreateBar();
     bar.MoveWindow(0, 0, 480, 56);
-    HDC dc = CreateCompatibleDC(nullptr);
-    EXPECT_EQ(Button()->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0), 0);
-    const auto pics = Pictures(dc);
+    const auto shown = Repainted(Button()->GetHWND());
+    const auto pics = OfKind(shown, win32::DrawRecord::Picture);
     ASSERT_EQ(pics.size(), 3u);
     EXPECT_EQ(pics[0].id, 50447);
     EXPECT_EQ(pics[1].id, 50448);
     EXPECT_EQ(pics[2].id, 50449);
     EXPECT_EQ(pics[0].rect.left, 0);
     EXPECT_EQ(pics[2].rect.right, 456);
-    const auto texts = Texts(dc);
+    const auto texts = OfKind(shown, win32::DrawRecord::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"Meet Now");
     EXPECT_EQ(texts[0].color, kWhite);
     EXPECT_EQ(texts[0].font.lfWeight, 300);
     EXPECT_EQ(texts[0].font.lfHeight, -13);
     EXPECT_EQ(std::u16string(texts[0].font.lfFaceName), u"Segoe UI");
-    DeleteDC(dc);
 }
 
 TEST_F(Bar, PressedStateDrawsTheNormalFrameAndShowsTheHand) {
@@ -184,34 +182,27 @@ TEST_F(Bar, PressedStateDrawsTheNormalFrameAndShowsTheHand) {
     ASSERT_EQ(Button()->SendMessage(BM_GETSTATE), 4);
     SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     EXPECT_EQ(win32::CurrentCursorId(), 32649);
-    HDC dc = CreateCompatibleDC(nullptr);
-    Button()->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
-    for (const auto& p : Pictures(dc)) EXPECT_EQ(p.flags, 0u) << p.id;  // states above 3 draw as 0
-    DeleteDC(dc);
+    const auto pics = OfKind(Repainted(button), win32::DrawRecord::Picture);
+    ASSERT_EQ(pics.size(), 3u);
+    for (const auto& p : pics) EXPECT_EQ(p.flags, 0u) << p.id;  // states above 3 draw as 0
 }
 
 TEST_F(Bar, ButtonWithoutPicturesLeavesPaintingToTheLibrary) {
     CreateBar();
     bar.m_btnMeetNow.SetPictures(nullptr, nullptr, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    Button()->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
-    EXPECT_TRUE(Pictures(dc).empty());
-    const auto texts = Texts(dc);
+    const auto shown = Repainted(Button()->GetHWND());
+    EXPECT_TRUE(OfKind(shown, win32::DrawRecord::Picture).empty());
+    const auto texts = OfKind(shown, win32::DrawRecord::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"Meet Now");
     EXPECT_NE(texts[0].font.lfWeight, 300);  // the library's own font, not the override
-    DeleteDC(dc);
 }
 
 TEST_F(Bar, BarPaintsItsWhiteBackgroundThroughTheChain) {
     CreateBar();
-    HDC dc = CreateCompatibleDC(nullptr);
-    EXPECT_EQ(bar.GetTklWin()->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0), 0);
     bool filledWhite = false;
-    for (const auto& r : win32::Drawing(dc))
-        if (r.kind == win32::DrawRecord::Fill && r.color == kWhite) filledWhite = true;
+    for (const auto& r : OfKind(Repainted(bar.GetHWND()), win32::DrawRecord::Fill)) filledWhite |= r.color == kWhite;
     EXPECT_TRUE(filledWhite);
-    DeleteDC(dc);
 }
 
 // ----- date text -------------------------------------------------------------------------------------------------
@@ -246,8 +237,7 @@ TEST_F(Date, TextIsCentredInTheControlAndTheDcIsPutBack) {
     // The control is 190 x 20.
     SetTextColor(dc, RGB(1, 2, 3));
     date.SetWindowTextW(u"Monday, Dec 28");  // 14 characters: 98 px
-    EXPECT_EQ(date.GetTklWin()->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0), 0);
-    const auto texts = Texts(dc);
+    const auto texts = OfKind(Repainted(date.GetHWND()), win32::DrawRecord::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, u"Monday, Dec 28");
     EXPECT_EQ(texts[0].layout.left, 46);
@@ -257,14 +247,15 @@ TEST_F(Date, TextIsCentredInTheControlAndTheDcIsPutBack) {
     EXPECT_EQ(texts[0].color, RGB(63, 63, 63));
     EXPECT_EQ(texts[0].bkMode, TRANSPARENT);
     EXPECT_EQ(texts[0].font.lfHeight, -13);
+    // A paint DC is gone once painted: the DC is seen put back on one the test holds.
+    EXPECT_EQ(date.GetTklWin()->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0), 0);
     EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
 }
 
 TEST_F(Date, TextWiderThanTheControlIsCutWithAnEllipsisAndStaysVerticallyCentred) {
     date.SetWindowTextW(u"Wednesday, September 30, 2026 and more");  // 38 characters: 266 px
-    date.GetTklWin()->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
-    const auto texts = Texts(dc);
+    const auto texts = OfKind(Repainted(date.GetHWND()), win32::DrawRecord::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_LT(texts[0].text.size(), 38u);
     EXPECT_EQ(texts[0].text.substr(texts[0].text.size() - 3), u"...");

@@ -194,6 +194,8 @@ TEST_F(Shortcuts, HigherPrioritiesFirstUntilOneConsumesTheKey) {
     const int a = listener.RegisterShortcutKey(tab, true, true, 1, 9, 0x4A, low);
     const int b = listener.RegisterShortcutKey(tab, true, true, 3, 9, 0x4A, declines);
     const int c = listener.RegisterShortcutKey(tab, true, false, 2, 9, 0x4A, keeps);  // handles, does not consume
+    auto below = std::make_shared<Handler>(&calls, "below");
+    const int d = listener.RegisterShortcutKey(tab, true, true, 0, 9, 0x4A, below);   // after one that consumed
     EXPECT_TRUE(listener.Press(9, 0x4A));
     EXPECT_EQ(calls, (std::vector<std::string>{"declines " + std::to_string(b), "passes " + std::to_string(c),
                                                "low " + std::to_string(a)}));
@@ -205,6 +207,7 @@ TEST_F(Shortcuts, HigherPrioritiesFirstUntilOneConsumesTheKey) {
     EXPECT_EQ(calls, (std::vector<std::string>{"declines " + std::to_string(b), "low " + std::to_string(a)}));
     listener.UnRegisterShortcutKey(a);
     listener.UnRegisterShortcutKey(b);
+    listener.UnRegisterShortcutKey(d);
 }
 
 // ---- the calendar pop-up -------------------------------------------------------------------------------------

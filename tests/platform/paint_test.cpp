@@ -223,3 +223,18 @@ TEST(LibraryPaint, AChainIsOfferedWmPrintClientWithThePaintDc) {
     EXPECT_TRUE(text);
     DestroyWindow(dialog);
 }
+
+TEST(LibraryPaint, TheTreeOffersItsChainWmPrintClientToo) {
+    tkltest::Load();
+    HWND dialog = nullptr;
+    QZ::CTklWindowHelper::CreateDlg(static_cast<QZ::TklWinHandle*>(nullptr), &dialog, u"", nullptr, tkltest::Module(),
+                                    600, nullptr, 0, 0);
+    ASSERT_TRUE(dialog);
+    PrintChain chain;
+    QZ::CTklWindow tree(QZ::CTklWin::FromHWND(dialog)->GetDlgItem(601));
+    tree.SubclassWindow(&chain);
+    ShowWindow(dialog, SW_SHOW);
+    win32::PumpUntilIdle();
+    EXPECT_EQ(chain.printDcs.size(), 1u);
+    DestroyWindow(dialog);
+}

@@ -155,7 +155,7 @@ TEST_F(ScreenWindow, AWindowShowsWithItsVisibleChildrenAtTheirPlaces) {
     HWND top = Top(100, 100, 100, 80);
     HWND a = Child(top, 1, 10, 10, 30, 30);
     HWND b = Child(top, 2, 30, 30, 30, 30);  // made later: over a
-    HWND hidden = Child(top, 3, 70, 0, 30, 30, 0);
+    HWND hidden = Child(top, 3, 70, 0, 30, 30);
     w32test::Hooks()[top] = painter(RGB(255, 255, 255));
     w32test::Hooks()[a] = painter(RGB(255, 0, 0));
     w32test::Hooks()[b] = painter(RGB(0, 0, 255));
@@ -163,6 +163,7 @@ TEST_F(ScreenWindow, AWindowShowsWithItsVisibleChildrenAtTheirPlaces) {
     ShowWindow(top, SW_SHOW);
     win32::PumpUntilIdle();
     SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(hidden, SW_HIDE);  // it painted while it was shown
     win32::PumpUntilIdle();
 
     win32::screen::Image image = win32::screen::RenderWindow(top);

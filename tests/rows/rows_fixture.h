@@ -59,18 +59,26 @@ inline void Load() {
 }
 
 // Text records of a drawing, in order.
-inline std::vector<win32::DrawRecord> Texts(HDC dc) {
+inline std::vector<win32::DrawRecord> OfKind(const std::vector<win32::DrawRecord>& drawing,
+                                             win32::DrawRecord::Kind kind) {
     std::vector<win32::DrawRecord> out;
-    for (const auto& r : win32::Drawing(dc))
-        if (r.kind == win32::DrawRecord::Text) out.push_back(r);
+    for (const auto& r : drawing)
+        if (r.kind == kind) out.push_back(r);
     return out;
 }
 
+inline std::vector<win32::DrawRecord> Texts(HDC dc) { return OfKind(win32::Drawing(dc), win32::DrawRecord::Text); }
 inline std::vector<win32::DrawRecord> Pictures(HDC dc) {
-    std::vector<win32::DrawRecord> out;
-    for (const auto& r : win32::Drawing(dc))
-        if (r.kind == win32::DrawRecord::Picture) out.push_back(r);
-    return out;
+    return OfKind(win32::Drawing(dc), win32::DrawRecord::Picture);
+}
+
+// What the window shows once the window manager has had it repaint: its top-level window on the screen, the window
+// invalidated and sent WM_PAINT.
+inline std::vector<win32::DrawRecord> Repainted(HWND hwnd) {
+    ShowWindow(GetAncestor(hwnd, GA_ROOT), SW_SHOWNA);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    return win32::ScreenDrawing(hwnd);
 }
 
 }  // namespace rowstest

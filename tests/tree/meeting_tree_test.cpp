@@ -130,11 +130,9 @@ struct Tree : ::testing::Test {
             if (auto* b = row->GetItemByCtrlID(id); b && b->IsVisible()) return static_cast<CMeetingActionView*>(b);
         return nullptr;
     }
-    void Paint() {
-        HDC dc = CreateCompatibleDC(nullptr);
-        SendMessageW(tree.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
-        DeleteDC(dc);
-    }
+    // The tree repaints as the window manager has it paint (WM_PAINT on the shown window); what it then shows.
+    std::vector<win32::DrawRecord> Paint() { return rowstest::Repainted(tree.GetHWND()); }
+    std::vector<win32::DrawRecord> PaintedGradients() { return rowstest::OfKind(Paint(), win32::DrawRecord::Gradient); }
 };
 
 }  // namespace
@@ -348,12 +346,7 @@ TEST_F(Tree, RowsDrawTheirStateGradientWithAGapBelow) {
     EXPECT_TRUE(a->m_bSelected);
     EXPECT_EQ(a->GetItemByCtrlID(2000)->m_pBkPic, QZ::CTklApp::GetPic(50387));
 
-    HDC dc = CreateCompatibleDC(nullptr);
-    SendMessageW(tree.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
-    std::vector<win32::DrawRecord> gradients;
-    for (const auto& r : win32::Drawing(dc))
-        if (r.kind == win32::DrawRecord::Gradient) gradients.push_back(r);
-    DeleteDC(dc);
+    std::vector<win32::DrawRecord> gradients = PaintedGradients();
     ASSERT_EQ(gradients.size(), 2u);
     EXPECT_EQ(gradients[0].color, RGB(4, 159, 217));
     EXPECT_EQ(gradients[0].color2, RGB(4, 159, 217));
@@ -365,12 +358,7 @@ TEST_F(Tree, RowsDrawTheirStateGradientWithAGapBelow) {
     // The pointer over the other row draws it hot.
     const RECT rb = b->m_tvItem.GetItemRect();
     SendMessageW(tree.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(5, rb.top + 5));
-    dc = CreateCompatibleDC(nullptr);
-    SendMessageW(tree.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
-    gradients.clear();
-    for (const auto& r : win32::Drawing(dc))
-        if (r.kind == win32::DrawRecord::Gradient) gradients.push_back(r);
-    DeleteDC(dc);
+    gradients = PaintedGradients();
     ASSERT_EQ(gradients.size(), 2u);
     EXPECT_EQ(gradients[1].color, RGB(245, 245, 246));
     EXPECT_EQ(gradients[1].color2, RGB(245, 245, 246));

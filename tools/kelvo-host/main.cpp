@@ -28,6 +28,7 @@
 #include "host/Client.h"
 #include "host/Samples.h"
 #include "Shots.h"
+#include "TabSteps.h"
 #include "win32/testing.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,10 @@ const StepInfo kSteps[] = {
     {"ready", "the framework reports the meeting feature set started"},
     {"tab", "the hub shows the Meetings tab and makes its window"},
     {"open", "the user opens the Meetings tab"},
-    {"list", "the meeting service sends the day's meeting list"},
+    {"list", "the day's meeting list the tab asked for"},
+    {"nextday", "the user moves a day forward"},
+    {"prevday", "the user moves a day back"},
+    {"refresh", "the user refreshes the meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
     {"clock", "time moves on"},
     {"account", "without a meeting account the tab's Meet Now opens the account dialog"},
@@ -448,8 +452,14 @@ void Demo::report() {
                     return;
                 line += (line.empty() ? "" : ", ") + last + (count > 1 ? " x" + std::to_string(count) : "");
             };
+            // The tab's timers tick every second: counted by id rather than listed.
+            std::map<std::string, int> ticks;
             for (; m_messagesShown < log.size(); ++m_messagesShown) {
                 std::string name = messageName(log[m_messagesShown].msg, log[m_messagesShown].wParam);
+                if (log[m_messagesShown].msg == WM_TIMER) {
+                    ++ticks[name];
+                    continue;
+                }
                 if (name == last) {
                     ++count;
                     continue;
@@ -459,6 +469,8 @@ void Demo::report() {
                 count = 1;
             }
             add();
+            for (const auto& [tick, n] : ticks)
+                line += (line.empty() ? "" : ", ") + tick + " x" + std::to_string(n);
             std::printf("   tab window received: %s\n", line.c_str());
             anything = true;
         }
@@ -627,15 +639,16 @@ void Demo::runStep(const StepInfo& step) {
                     static_cast<unsigned>(hr));
     } else if (name == "list") {
         showDayList();
-        if (world().calls().count("listMeetings") != 0) {
-            std::printf("   the plug-in asked for %s; the service answered it\n",
-                        world().calls().last("listMeetings").c_str());
-        } else {
-            // Without a request the service sends the day on its own, as it does when its list changes.
-            std::printf("   the plug-in has asked for no list: the service sends the day unasked\n");
-            fw::MeetingEvents(world()).meetingList(
-                {world().meetings().listDocument(m_year, m_month, m_day, true)}, m_year, m_month, m_day);
-        }
+        if (world().calls().count("listMeetings") != 0)
+            std::printf("   the tab asked for %s; the service answered it\n", world().calls().last("listMeetings").c_str());
+        else
+            std::printf("   the tab has asked for no list\n");
+    } else if (name == "nextday") {
+        demo::pressHeaderButton(tabWindow(), 20025);
+    } else if (name == "prevday") {
+        demo::pressHeaderButton(tabWindow(), 20024);
+    } else if (name == "refresh") {
+        demo::pressHeaderButton(tabWindow(), 20027);
     } else if (name == "cache") {
         showCache();
     } else if (name == "clock") {
@@ -664,6 +677,9 @@ void Demo::runStep(const StepInfo& step) {
     if (name == "tab" || name == "signin" || name == "stop")
         showTabs();
     report();
+    if (name == "tab" || name == "open" || name == "nextday" || name == "prevday" ||
+        name == "refresh" || name == "clock")
+        demo::printTab(tabWindow());
     if (!m_tabWindow || !IsWindow(m_tabWindow))
         return;
     const std::string shot = demo::shots().takeIfChanged(m_tabWindow, name + "-tab");

@@ -231,6 +231,8 @@ HRESULT Client::unload() {
     }
     // Deliveries still queued may hold objects whose code is in the module: let them run out first.
     pumpUntilIdle();
+    // The toasts go with the plug-in that showed them; their records were made by its code.
+    m_notifications.dropRecords();
     m_module.free();
     step("FreeLibrary");
     return hr;

@@ -362,6 +362,13 @@ HRESULT NotificationHost::UpdateNotification(LONG id) {
     return S_OK;
 }
 
+void NotificationHost::dropRecords() {
+    for (Toast& t : m_toasts) {
+        t.closed = true;
+        t.info.reset();
+    }
+}
+
 bool NotificationHost::click(LONG id, int code) {
     Toast* t = find(id);
     if (!t || t->closed || !t->info)

@@ -195,9 +195,8 @@ void DrawWindow(cairo_t* cr, HWND hwnd, const Options& options) {
         RECT rc{};
         GetWindowRect(*it, &rc);
         cairo_save(cr);
+        // Every record carries its DC's clip, which keeps the child's drawing inside the child.
         cairo_translate(cr, rc.left - origin.x, rc.top - origin.y);
-        cairo_rectangle(cr, 0, 0, Width(rc), Height(rc));
-        cairo_clip(cr);
         DrawWindow(cr, *it, options);
         cairo_restore(cr);
     }

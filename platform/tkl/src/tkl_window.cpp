@@ -248,6 +248,13 @@ bool EnsureClass() {
     return registered;
 }
 
+namespace {
+// The library is unloaded with the module that brought it: the loops must not call into it afterwards.
+struct FilterRemover {
+    ~FilterRemover() { W32RemoveMessageFilter(DialogKeyFilter); }
+} g_filterRemover;
+}  // namespace
+
 CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool child, CChain* chain,
                            HWND* hwndOut, const std::u16string& caption, LPARAM initParam, bool dialog) {
     EnsureClass();

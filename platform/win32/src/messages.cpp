@@ -451,6 +451,12 @@ void W32AddMessageFilter(W32MESSAGEFILTER filter) {
     if (filter && std::find(filters.begin(), filters.end(), filter) == filters.end()) filters.push_back(filter);
 }
 
+void W32RemoveMessageFilter(W32MESSAGEFILTER filter) {
+    std::lock_guard g(Wm().lock);
+    auto& filters = Filters();
+    filters.erase(std::remove(filters.begin(), filters.end(), filter), filters.end());
+}
+
 int W32PumpUntilIdle() {
     int count = 0;
     // A window that never validates would get WM_PAINT for ever, as on Windows; a driver must still return.

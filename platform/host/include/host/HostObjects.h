@@ -324,6 +324,8 @@ public:
     bool click(LONG id, int code);
     // While set, ShowNotification shows nothing and leaves the id as the caller preset it.
     void refuseShows(bool refuse) { m_refuse = refuse; }
+    // Every toast closes and lets go of its record (the plug-in that made them is going).
+    void dropRecords();
 
 private:
     Toast* find(LONG id);

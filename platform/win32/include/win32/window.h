@@ -734,6 +734,8 @@ W32_API int W32PumpUntilIdle(void);
 // dispatch it, as a host's loop calls its dialog manager; TRUE when the filter dealt with the message itself.
 typedef BOOL (*W32MESSAGEFILTER)(MSG*);
 W32_API void W32AddMessageFilter(W32MESSAGEFILTER filter);
+// Before the library that holds the filter goes away.
+W32_API void W32RemoveMessageFilter(W32MESSAGEFILTER filter);
 
 }  // extern "C"
 
