@@ -115,18 +115,7 @@ TEST_F(Paint, TheClassBrushErasesAndTheScreenKeepsTheLastPaint) {
     HWND h = CreateWindowExW(0, u"W32Brush", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 50, nullptr, nullptr, nullptr,
                              nullptr);
     COLORREF fill = RGB(0, 0, 255);
-    Hooks()[h] = [&fill](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT& r) {
-        if (msg != WM_PAINT) return false;
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(hwnd, &ps);
-        HBRUSH b = CreateSolidBrush(fill);
-        RECT box{0, 0, 20, 20};
-        FillRect(dc, &box, b);
-        DeleteObject(b);
-        EndPaint(hwnd, &ps);
-        r = 0;
-        return true;
-    };
+    Hooks()[h] = w32test::FillPainter([&fill] { return fill; }, RECT{0, 0, 20, 20});
     ShowWindow(h, SW_SHOW);
     win32::PumpUntilIdle();
     auto shown = [&] {

@@ -138,20 +138,8 @@ TEST(Screen, PicturesComeFromTheirSourceStretchedToTheirRectangle) {
 class ScreenWindow : public w32test::WindowTest {};
 
 TEST_F(ScreenWindow, AWindowShowsWithItsVisibleChildrenAtTheirPlaces) {
-    auto painter = [](COLORREF colour) {
-        return [colour](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT& r) {
-            if (msg != WM_PAINT) return false;
-            PAINTSTRUCT ps{};
-            HDC dc = BeginPaint(hwnd, &ps);
-            HBRUSH b = CreateSolidBrush(colour);
-            RECT all{0, 0, 1000, 1000};
-            FillRect(dc, &all, b);
-            DeleteObject(b);
-            EndPaint(hwnd, &ps);
-            r = 0;
-            return true;
-        };
-    };
+    // Each fills far beyond itself: its paint DC keeps it inside.
+    auto painter = [](COLORREF colour) { return w32test::FillPainter([colour] { return colour; }, {0, 0, 1000, 1000}); };
     HWND top = Top(100, 100, 100, 80);
     HWND a = Child(top, 1, 10, 10, 30, 30);
     HWND b = Child(top, 2, 30, 30, 30, 30);  // made later: over a

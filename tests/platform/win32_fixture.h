@@ -34,6 +34,21 @@ inline LRESULT CALLBACK TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// A hook that paints as a window does: between BeginPaint and EndPaint it fills box with the colour of the moment.
+inline Hook FillPainter(std::function<COLORREF()> colour, RECT box) {
+    return [colour = std::move(colour), box](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_PAINT) return false;
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(hwnd, &ps);
+        HBRUSH b = CreateSolidBrush(colour());
+        FillRect(dc, &box, b);
+        DeleteObject(b);
+        EndPaint(hwnd, &ps);
+        r = 0;
+        return true;
+    };
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
