@@ -28,6 +28,7 @@
 #include "host/Client.h"
 #include "host/Samples.h"
 #include "Shots.h"
+#include "SharingSteps.h"
 #include "TabSteps.h"
 #include "win32/testing.h"
 
@@ -56,6 +57,15 @@ const StepInfo kSteps[] = {
     {"refresh", "the user refreshes the meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
     {"clock", "time moves on"},
+    {"chat", "the user opens a one-to-one chat with a contact"},
+    {"share", "the user presses the chat toolbar's Share button"},
+    {"confirm", "the user confirms in the share reminder"},
+    {"started", "the share starts and the contact joins"},
+    {"leave", "the user leaves the share"},
+    {"ended", "the share stops and ends"},
+    {"declined", "a second share: the contact declines, then the share fails"},
+    {"invitation", "a contact invites the user to view a screen share"},
+    {"accept", "the user accepts the invitation toast"},
     {"account", "without a meeting account the tab's Meet Now opens the account dialog"},
     {"sso", "in DPL mode a single-sign-on site is added through the sign-on library"},
     {"signout", "the user signs out"},
@@ -360,6 +370,10 @@ private:
     Options m_o;
     // Optional so the host can close (and print what closing did) before the demo reports the log file.
     std::optional<host::Client> m_client{std::in_place};
+    demo::SharingSteps m_sharing{*m_client, [this](int seconds) {
+                                     if (m_clock)
+                                         m_clock->advance(std::chrono::seconds(seconds));
+                                 }};
     host::SampleSet m_samples;
     std::optional<win32::ManualClock> m_clock;
     int m_year = 0, m_month = 0, m_day = 0;
@@ -615,6 +629,7 @@ void Demo::showHub() {
 
 void Demo::runStep(const StepInfo& step) {
     const std::string name = step.name;
+    bool sharingStep = false;
     std::printf("\n== %s: %s\n", step.name, step.title);
     if (name == "initialise") {
         m_client->initialise();
@@ -657,6 +672,8 @@ void Demo::runStep(const StepInfo& step) {
         demo::accountSteps(*m_client);
     } else if (name == "sso") {
         demo::ssoSteps(*m_client);
+    } else if (m_sharing.run(name)) {
+        sharingStep = true;
     } else if (name == "signout") {
         m_client->signOut();
     } else if (name == "stop") {
@@ -677,6 +694,8 @@ void Demo::runStep(const StepInfo& step) {
     if (name == "tab" || name == "signin" || name == "stop")
         showTabs();
     report();
+    if (sharingStep)
+        m_sharing.report();
     if (name == "tab" || name == "open" || name == "nextday" || name == "prevday" ||
         name == "refresh" || name == "clock")
         demo::printTab(tabWindow());
