@@ -772,6 +772,7 @@ int Demo::run() {
     if (!stopped && !m_freed)
         std::printf("\nkelvo-host: the host closes\n");
     const std::string logFile = m_client->runtime().logFile().string();
+    m_client->keepLogFile();
     const bool clean = m_freed && m_client->heldReferences().empty();
     // The host closes as the client does: a plug-in still initialised is unloaded first, then the module goes.
     m_client.reset();
