@@ -330,7 +330,8 @@ void CMeetingPanel::OnRefreshMeeting() {
 }
 
 void CMeetingPanel::ListMeeting() {
-    const int r = CMeetingMgr::GetInstance()->ListMeeting();
+    // A site whose certificate is not valid is not asked at all.
+    const int r = IsCertificateState() ? 0 : CMeetingMgr::GetInstance()->ListMeeting();
     if (IsMeetingListBlocked()) {
         m_bResultArrived = true;
         PLUGIN_LOG(3, std::string("CMeetingPanel::ListMeeting, return because of site cert is invalid"));
@@ -460,6 +461,8 @@ void CMeetingPanel::UpdateMessage() {
 }
 
 void CMeetingPanel::ShowLoading() {
+    // A notice chosen earlier and not painted yet would otherwise show instead of the spinner.
+    m_msgView.m_bShowMessage = m_msgView.m_bWrongPassword = m_msgView.m_bNoCalendar = false;
     ShowMessage(Text(kLoadingText), true);
     UpdateViewVisibility();
 }

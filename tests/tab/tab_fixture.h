@@ -6,14 +6,17 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
 #include "CalendarMgr.h"
 #include "HostTestSupport.h"
+#include "MeetingObserver.h"
 #include "fw/StandIns.h"
 #include "host/Client.h"
 #include "host/MeetingsTab.h"
+#include "tkl/TklTree.h"
 #include "tkl/TklWindow.h"
 #include "win32/utf.h"
 #include "win32/testing.h"
@@ -43,7 +46,8 @@ inline fw::Meeting MakeMeeting(const std::string& id, int day, int hour, int min
     return m;
 }
 
-class TabTest : public ::testing::Test {
+template <class Base>
+class TabTestT : public Base {
 protected:
     void SetUp() override {
         win32::SetTimeZone("UTC");
@@ -55,6 +59,8 @@ protected:
         win32::SetShellFolderRoot(m_root.string());
         world().signedInUser("ana@corp.example");
         world().meetingAccountUsable(true);
+        // No reminder toasts: the tab's tests move the clock past starts.
+        world().config().set(u"DisableAllMeetingReminder", u"TRUE");
         // The feature set reports started once the plug-in is signed in, as the framework's does.
         world().featureSets().outcome(fw::FeatureSetOutcome::Pending);
         ASSERT_PLUGIN_LOADED(client);
@@ -97,16 +103,58 @@ protected:
         client.pumpUntilIdle();
     }
     host::MeetingsTab read() { return host::readMeetingsTab(tab()); }
-    std::string shown() {
+    std::string describe() {
         std::string out;
         for (const std::string& line : host::describeMeetingsTab(read())) out += line + "\n";
         return out;
     }
     size_t calls(const std::string& name) { return world().calls().count(name); }
 
+    QZ::CTklWin* headerControl(int id) {
+        QZ::CTklWin* header = control(20032);
+        return header ? header->GetDlgItem(id) : nullptr;
+    }
+    void pressHeader(int id) {
+        QZ::CTklWin* button = headerControl(id);
+        ASSERT_NE(button, nullptr) << id;
+        button->Click();
+        client.pumpUntilIdle();
+    }
+    HWND tree() {
+        QZ::CTklWin* t = control(20081);
+        return t ? t->GetHWND() : nullptr;
+    }
+    // The rows as the tree holds them, top to bottom.
+    std::vector<QZ::CTVItem> items() {
+        std::vector<QZ::CTVItem> out;
+        auto root = reinterpret_cast<HANDLE>(SendMessageW(tree(), TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        for (QZ::CTVItem i = QZ::CTVItem(root).GetFirstChild(); !i.IsEmpty(); i = i.GetNextSibling()) out.push_back(i);
+        return out;
+    }
+    // The user clicks the sub-item of the row where the tree last drew it.
+    void clickRow(size_t row, int subItemId) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        SendMessageW(tree(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+        DeleteDC(dc);
+        const std::vector<QZ::CTVItem> rows = items();
+        ASSERT_LT(row, rows.size());
+        auto* viewRow = static_cast<QZ::CViewItem*>(rows[row].GetData());
+        QZ::CViewSubItem* sub = viewRow ? viewRow->GetItemByCtrlID(subItemId) : nullptr;
+        ASSERT_NE(sub, nullptr) << subItemId;
+        const RECT r = sub->GetDrawRect();
+        const LPARAM at = MAKELPARAM(r.left + 2, r.top + 2);
+        SendMessageW(tree(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(tree(), WM_LBUTTONUP, 0, at);
+        client.pumpUntilIdle();
+    }
+
     win32::ManualClock clock{kYear, kMonth, kDay, 9, 0};
     std::filesystem::path m_root;
     host::Client client;
 };
+
+using TabTest = TabTestT<::testing::Test>;
+template <class P>
+using TabCaseTest = TabTestT<::testing::TestWithParam<P>>;
 
 }  // namespace tabtest

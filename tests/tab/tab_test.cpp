@@ -14,9 +14,9 @@ TEST_F(TabTest, AfterSignInTheTabAsksForItsDayAndShowsTheRows) {
     EXPECT_EQ(world().calls().last("listMeetings"), "2026, 12, 28");
     const host::MeetingsTab shown = read();
     EXPECT_EQ(u8(shown.date), "Monday, December 28, 2026");
-    ASSERT_TRUE(shown.listShown) << this->shown();
+    ASSERT_TRUE(shown.listShown) << describe();
     EXPECT_FALSE(shown.messageShown);
-    ASSERT_EQ(shown.rows.size(), 2u) << this->shown();
+    ASSERT_EQ(shown.rows.size(), 2u) << describe();
     EXPECT_EQ(u8(shown.rows[0].title), "Meeting m1");
     EXPECT_EQ(u8(shown.rows[0].time), "9:30AM - 10:00AM");
     ASSERT_EQ(shown.rows[0].buttons.size(), 1u);

@@ -1,0 +1,433 @@
+// The tab's states through the host and the framework: initialisation results, the message it chooses for a day
+// without rows, the header's day moves and calendar pop-up, in-progress marks, the next meeting, the tab made
+// again, row clicks and the views' layout at two resolutions.
+#include "fw/Events.h"
+#include "tab_fixture.h"
+
+namespace {
+
+using tabtest::kDay;
+using tabtest::MakeMeeting;
+using tabtest::TabTest;
+using tabtest::u8;
+
+// The painted lines as one text, however the view wrapped it.
+std::string Joined(const std::vector<std::u16string>& lines) {
+    std::string out;
+    for (const std::u16string& l : lines) {
+        std::string line = u8(l);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += (out.empty() ? "" : " ") + line;
+    }
+    return out;
+}
+
+constexpr const char* kCertificateText =
+    "The meeting site certificate is not valid. Contact your system administrator for support.";
+
+struct InitCase {
+    int code;
+    bool refreshAsked;
+    bool certificate;
+};
+using InitResult = tabtest::TabCaseTest<InitCase>;
+
+TEST_P(InitResult, SetsTheListState) {
+    const InitCase c = GetParam();
+    {
+        world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
+        open();
+        const size_t refreshes = calls("refreshMeetings");
+        fw::MeetingEvents(world()).initMeetingResult(c.code);
+        client.pumpUntilIdle();
+        EXPECT_EQ(calls("refreshMeetings") > refreshes, c.refreshAsked);
+        const host::MeetingsTab shown = read();
+        if (c.certificate) {
+            EXPECT_FALSE(shown.listShown);
+            EXPECT_TRUE(shown.rows.empty()) << "the tree is emptied";
+            EXPECT_EQ(Joined(shown.paintedText), kCertificateText);
+            // Blocked: neither a day move nor a refresh asks the service, and the animation goes.
+            const size_t lists = calls("listMeetings");
+            pressHeader(20025);
+            pressHeader(20027);
+            EXPECT_EQ(calls("listMeetings"), lists);
+            EXPECT_FALSE(read().refreshAnimationShown);
+            EXPECT_EQ(Joined(read().paintedText), kCertificateText);
+        } else {
+            EXPECT_TRUE(shown.listShown) << describe();
+            EXPECT_EQ(shown.rows.size(), 1u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, InitResult,
+                         ::testing::Values(InitCase{0, true, false}, InitCase{0x10000, false, false},
+                                           InitCase{0x1001F, false, true}, InitCase{30, false, true},
+                                           InitCase{32, false, true}, InitCase{5, false, false}),
+                         [](const auto& info) { return "Code" + std::to_string(info.param.code); });
+
+struct MessageCase {
+    const char* name;
+    int dayMove;  // -1 a day back, +1 a day on
+    bool withMeeting;
+    bool accountReady, calendarReady, serviceEnabled;
+    long long listAnswer;
+    const char* painted;
+    const char* notice;
+    int picture;
+    const char* link;
+};
+
+using MessageArea = tabtest::TabCaseTest<MessageCase>;
+
+TEST_P(MessageArea, SaysWhatTheDayCallsFor) {
+    const MessageCase c = GetParam();
+    {
+        if (c.withMeeting) world().meetings().add(MakeMeeting("m1", kDay + c.dayMove, 9, 30, 30));
+        if (!c.accountReady) world().answers().set("isMeetingAccountReady", 0);
+        if (!c.calendarReady) world().answers().set("isCalendarReady", 0);
+        if (!c.serviceEnabled) world().answers().set("isMeetingServiceEnabled", 0);
+        if (c.listAnswer) world().answers().set("listMeetings", c.listAnswer);
+        open();
+        if (c.dayMove) pressHeader(c.dayMove < 0 ? 20024 : 20025);
+        const host::MeetingsTab shown = read();
+        EXPECT_FALSE(shown.listShown);
+        ASSERT_TRUE(shown.messageShown);
+        EXPECT_EQ(Joined(shown.paintedText), c.painted);
+        EXPECT_EQ(u8(shown.noticeText), c.notice);
+        EXPECT_EQ(shown.noticePicture, c.picture);
+        EXPECT_EQ(u8(shown.noticeLink), c.link);
+        EXPECT_FALSE(shown.spinnerShown);
+        EXPECT_EQ(shown.meetNowShown, c.serviceEnabled);
+        if (c.listAnswer) {
+            // Refresh asks again; with the service answering, the day shows.
+            world().answers().unset("listMeetings");
+            pressHeader(20027);
+            EXPECT_TRUE(read().listShown) << describe();
+        }
+    }
+}
+
+const MessageCase kMessageCases[] = {
+        {"today", 0, false, true, true, true, 0, "", "You have no meetings scheduled today.", 50463, ""},
+        {"yesterday", -1, false, true, true, true, 0, "", "You had no meetings scheduled on this day.", 50463, ""},
+        {"tomorrow", 1, false, true, true, true, 0, "", "You have no meetings scheduled on this day.", 50463, ""},
+        {"wrong password", 0, false, false, false, true, 0, "", "Check your username or password in the Meetings tab in Options",
+         50464, "Meetings settings"},
+        {"no calendar", 0, false, false, false, false, 0, "",
+         "To view your meetings in Norrell Kelvo, in the Calendar tab in options, select the calendar that contains "
+         "the meetings that you want to import.",
+         50463, "Calendar settings"},
+        {"list failed", 0, true, true, true, true, 5, "The meeting list could not be loaded.", "", 0, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, MessageArea, ::testing::ValuesIn(kMessageCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (ch == ' ') ch = '_';
+    return name;
+});
+
+TEST_F(TabTest, UntilTheAnswerComesLoadingStaysWithTheSpinner) {
+    world().meetings().add(MakeMeeting("m2", kDay + 1, 10, 0, 30));
+    open();
+    headerControl(20025)->Click();
+    // The day change alone, before the service's answer is delivered.
+    MSG msg;
+    while (PeekMessageW(&msg, tab(), WM_MEETING_DAY_CHANGED, WM_MEETING_DAY_CHANGED, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_EQ(world().calls().last("listMeetings"), "2026, 12, 29");
+    host::MeetingsTab shown = read();
+    EXPECT_FALSE(shown.listShown);
+    EXPECT_EQ(Joined(shown.paintedText), "Loading...") << describe();
+    EXPECT_TRUE(shown.spinnerShown);
+    EXPECT_TRUE(shown.spinnerPlaying);
+    client.pumpUntilIdle();
+    shown = read();
+    EXPECT_TRUE(shown.listShown);
+    EXPECT_FALSE(shown.spinnerShown);
+}
+
+TEST_F(TabTest, HeaderArrowsAndThePopupMoveTheShownDay) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
+    world().meetings().add(MakeMeeting("m2", kDay + 1, 10, 0, 30));
+    open();
+    pressHeader(20025);
+    EXPECT_EQ(world().calls().last("listMeetings"), "2026, 12, 29");
+    EXPECT_EQ(u8(read().date), "Tuesday, December 29, 2026");
+    ASSERT_EQ(read().rows.size(), 1u);
+    EXPECT_EQ(u8(read().rows[0].title), "Meeting m2");
+    pressHeader(20024);
+    pressHeader(20024);
+    EXPECT_EQ(u8(read().date), "Sunday, December 27, 2026");
+
+    // The calendar button opens the pop-up on the shown day, checked until it goes.
+    CCalendarMgr* calendar = CCalendarMgr::GetInstance();
+    pressHeader(20028);
+    ASSERT_NE(calendar->GetCalendarWindow(), nullptr);
+    EXPECT_TRUE(read().calendarChecked);
+    int year = 0, month = 0;
+    calendar->GetShownMonth(year, month);
+    EXPECT_EQ(year * 100 + month, 202612);
+    ASSERT_TRUE(calendar->ClickDay(31));
+    client.pumpUntilIdle();
+    EXPECT_EQ(world().calls().last("listMeetings"), "2026, 12, 31");
+    EXPECT_EQ(u8(read().date), "Thursday, December 31, 2026");
+    EXPECT_FALSE(read().calendarChecked);
+
+    // Esc closes it without a day.
+    const size_t lists = calls("listMeetings");
+    pressHeader(20028);
+    ASSERT_TRUE(calendar->PressEscape());
+    client.pumpUntilIdle();
+    EXPECT_FALSE(read().calendarChecked);
+    EXPECT_EQ(calls("listMeetings"), lists);
+}
+
+TEST_F(TabTest, TheArrowsStopAtTheCalendarsFirstAndLastDay) {
+    open();
+    CCalendarMgr* calendar = CCalendarMgr::GetInstance();
+    const auto pick = [&](int months, int day) {
+        pressHeader(20028);
+        for (int i = 0; i < std::abs(months); ++i) calendar->ClickArrow(months > 0);
+        ASSERT_TRUE(calendar->ClickDay(day));
+        client.pumpUntilIdle();
+    };
+    pick((2099 - 2026) * 12, 31);  // 31 December 2099
+    EXPECT_EQ(u8(read().date), "Thursday, December 31, 2099");
+    EXPECT_FALSE(read().nextEnabled);
+    EXPECT_TRUE(read().previousEnabled);
+    pressHeader(20024);  // 30 December 2099
+    EXPECT_TRUE(read().nextEnabled);
+    pick(-(2099 - 1900) * 12 - 11, 1);  // 1 January 1900
+    EXPECT_EQ(u8(read().date), "Monday, January 1, 1900");
+    EXPECT_FALSE(read().previousEnabled);
+    EXPECT_TRUE(read().nextEnabled);
+}
+
+TEST_F(TabTest, RefreshPlaysTheAnimationOnlyUntilTheTabHasAsked) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
+    open();
+    EXPECT_FALSE(read().refreshAnimationShown);
+    const size_t refreshes = calls("refreshMeetings");
+    const size_t lists = calls("listMeetings");
+    QZ::CTklWin* animation = headerControl(50342);
+    ASSERT_NE(animation, nullptr);
+    headerControl(20027)->Click();  // the posted refresh has not run yet
+    EXPECT_TRUE(animation->IsWindowVisible() || (GetWindowLongPtrW(animation->GetHWND(), GWL_STYLE) & WS_VISIBLE));
+    EXPECT_EQ(animation->GetPlayCount(), 25);
+    client.pumpUntilIdle();
+    EXPECT_EQ(calls("refreshMeetings"), refreshes + 1);
+    EXPECT_EQ(calls("listMeetings"), lists + 1);
+    EXPECT_FALSE(read().refreshAnimationShown);
+    EXPECT_FALSE(read().refreshAnimating);
+    EXPECT_TRUE(read().listShown);
+}
+
+TEST_F(TabTest, InProgressMarksSpreadOverAPersonalRoomsKeyOnly) {
+    fw::Meeting room1 = MakeMeeting("r1", kDay, 10, 0, 30, true);
+    room1.personalRoom = true;
+    room1.meetingKey = "room";
+    fw::Meeting room2 = MakeMeeting("r2", kDay, 11, 0, 30, true);
+    room2.personalRoom = true;
+    room2.meetingKey = "room";
+    fw::Meeting plain = MakeMeeting("p1", kDay, 12, 0, 30, true);
+    plain.meetingKey = "room";  // the same key, but no personal room
+    world().meetings().add(room1);
+    world().meetings().add(room2);
+    world().meetings().add(plain);
+    open();
+    const auto disabled = [&] {
+        std::string out;
+        for (const host::TabRow& r : read().rows)
+            for (const host::TabButton& b : r.buttons) out += b.enabled ? "-" : "x";
+        return out;
+    };
+    ASSERT_EQ(disabled(), "---") << describe();
+    fw::MeetingEvents(world()).meetingInProgress("p1");
+    client.pumpUntilIdle();
+    EXPECT_EQ(disabled(), "--x");
+    fw::MeetingEvents(world()).meetingNotInProgress("p1");
+    fw::MeetingEvents(world()).meetingInProgress("r2");
+    client.pumpUntilIdle();
+    EXPECT_EQ(disabled(), "xxx") << "every row of the room's key";
+    fw::MeetingEvents(world()).meetingNotInProgress("r1");
+    client.pumpUntilIdle();
+    EXPECT_EQ(disabled(), "---");
+}
+
+TEST_F(TabTest, APersonalRoomWithoutAKeyMarksOnlyItself) {
+    for (const char* id : {"r1", "r2"}) {
+        fw::Meeting room = MakeMeeting(id, kDay, id[1] == '1' ? 10 : 11, 0, 30, true);
+        room.personalRoom = true;
+        room.meetingKey.clear();
+        world().meetings().add(room);
+    }
+    open();
+    fw::MeetingEvents(world()).meetingInProgress("r1");
+    client.pumpUntilIdle();
+    const host::MeetingsTab shown = read();
+    ASSERT_EQ(shown.rows.size(), 2u);
+    ASSERT_FALSE(shown.rows[0].buttons.empty());
+    ASSERT_FALSE(shown.rows[1].buttons.empty());
+    EXPECT_FALSE(shown.rows[0].buttons[0].enabled);
+    EXPECT_TRUE(shown.rows[1].buttons[0].enabled);
+}
+
+int SelectedRow(const host::MeetingsTab& tab) {
+    for (size_t i = 0; i < tab.rows.size(); ++i)
+        if (tab.rows[i].selected) return static_cast<int>(i);
+    return -1;
+}
+
+TEST_F(TabTest, TheNextMeetingIsSelectedOnTodayOnlyAndNeverOverTheUsersChoice) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 10, 20));
+    world().meetings().add(MakeMeeting("m2", kDay, 10, 0, 30));
+    world().meetings().add(MakeMeeting("m3", kDay, 11, 0, 30));
+    open();
+    EXPECT_EQ(SelectedRow(read()), -1);
+    // A minute past the first start, the timer selects the meeting that comes next.
+    clock.advance(std::chrono::minutes(11));
+    client.pumpUntilIdle();
+    EXPECT_EQ(SelectedRow(read()), 1) << describe();
+
+    // The user picks the last one; the next tick leaves it.
+    clickRow(2, 2001);
+    EXPECT_EQ(SelectedRow(read()), 2);
+    clock.advance(std::chrono::minutes(52));
+    client.pumpUntilIdle();
+    EXPECT_EQ(SelectedRow(read()), 2) << describe();
+}
+
+TEST_F(TabTest, OnAnotherDayNothingIsSelectedByItself) {
+    world().meetings().add(MakeMeeting("m1", kDay + 1, 9, 10, 20));
+    world().meetings().add(MakeMeeting("m2", kDay + 1, 10, 0, 30));
+    open();
+    pressHeader(20025);
+    clock.advance(std::chrono::minutes(70));
+    client.pumpUntilIdle();
+    ASSERT_EQ(read().rows.size(), 2u);
+    EXPECT_EQ(SelectedRow(read()), -1);
+}
+
+TEST_F(TabTest, TheHostMakesTheTabAgainAndTheRowsComeBack) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
+    open();
+    const HWND parent = GetParent(tab());
+    DestroyWindow(tab());
+    client.pumpUntilIdle();
+    EXPECT_EQ(tab(), nullptr);
+    host::ComPtr<IKelvoHubEvents> events = client.query<IKelvoHubEvents>(IID_IKelvoHubEvents);
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->onHubTabCreated(client.runtime().pluginIds().front(), 0, parent), S_OK);
+    client.pumpUntilIdle();
+    ASSERT_TRUE(IsWindow(tab()));
+    ASSERT_EQ(client.tabSelected(), S_OK);
+    client.pumpUntilIdle();
+    const host::MeetingsTab shown = read();
+    ASSERT_EQ(shown.rows.size(), 1u) << describe();
+    EXPECT_EQ(u8(shown.rows[0].title), "Meeting m1");
+    // The old window is gone from the sink: the next day reaches the new window alone.
+    win32::StartMessageLog();
+    pressHeader(20025);
+    EXPECT_EQ(u8(read().date), "Tuesday, December 29, 2026");
+}
+
+std::string MeetingType(fw::World& world) {
+    for (const fw::SentTelemetryRecord& r : world.telemetry().sent())
+        for (const fw::TelemetryField& f : r.fields)
+            if (f.key == "meeting_type") return f.value;
+    return "";
+}
+
+struct ClickCase {
+    const char* name;
+    bool host;
+    int type;
+    int subItem;
+    const char* call;
+    const char* telemetry;
+};
+using RowClick = tabtest::TabCaseTest<ClickCase>;
+
+TEST_P(RowClick, ReachesTheFrameworkWithTheTelemetryType) {
+    const ClickCase c = GetParam();
+    {
+        world().meetingAccounts({{"https://corp.meravo.example", "ana", "secret"}});
+        world().config().set(u"DisableStartOnlineForOfflineMeeting", u"FALSE");
+        world().meetings().add(MakeMeeting("m1", kDay, 8, 30, 90, c.host, c.type));
+        open();
+        clickRow(0, c.subItem);
+        EXPECT_EQ(world().calls().last(c.call), "m1") << describe();
+        EXPECT_EQ(read().rows.size(), 1u);
+        EXPECT_EQ(SelectedRow(read()), 0);
+        fw::MeetingEvents(world()).meetingStarted("key-m1", "m1", c.host);
+        fw::MeetingEvents(world()).meetingEnded("key-m1", "m1", false);
+        client.pumpUntilIdle();
+        EXPECT_EQ(MeetingType(world()), c.telemetry);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RowClick,
+                         ::testing::Values(ClickCase{"join", false, 1, 2007, "joinMeeting", "scheduled"},
+                                           ClickCase{"start", true, 1, 2006, "joinMeeting", "scheduled"},
+                                           ClickCase{"startOnline", true, 0, 2006, "joinMeeting", "Start-Online"},
+                                           ClickCase{"details", false, 1, 2005, "viewMeetingDetail", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LayoutCase {
+    int dpi;
+    int header, bar, arrowTop, buttonTop, refreshWidth, refreshRightGap;
+};
+using Layout = tabtest::TabCaseTest<LayoutCase>;
+
+TEST_P(Layout, ViewsFollowTheWindowsResolution) {
+    const LayoutCase c = GetParam();
+    {
+        win32::SetWindowDpi(client.hub().window(), static_cast<UINT>(c.dpi), false);
+        open();
+        RECT tabRect{};
+        GetClientRect(tab(), &tabRect);
+        const auto rect = [&](QZ::CTklWin* win) {
+            RECT r{};
+            if (win) win->GetWindowRect(&r);
+            return r;
+        };
+        const RECT header = rect(control(20032));
+        const RECT bar = rect(control(20053));
+        const RECT list = rect(control(20049));
+        EXPECT_EQ(header.bottom - header.top, c.header);
+        EXPECT_EQ(header.right - header.left, tabRect.right);
+        EXPECT_EQ(bar.bottom - bar.top, c.bar);
+        EXPECT_EQ(bar.bottom, tabRect.bottom);
+        EXPECT_EQ(list.top, header.bottom);
+        EXPECT_EQ(list.bottom, bar.top);
+        const RECT prev = rect(headerControl(20024));
+        const RECT refresh = rect(headerControl(20027));
+        EXPECT_EQ(prev.top, c.arrowTop);
+        EXPECT_EQ(refresh.top, c.buttonTop);
+        EXPECT_EQ(refresh.right - refresh.left, c.refreshWidth);
+        EXPECT_EQ(header.right - header.left - refresh.right, c.refreshRightGap);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Layout,
+                         ::testing::Values(LayoutCase{96, 34, 56, 8, 4, 26, 15},
+                                           LayoutCase{144, 51, 84, 12, 6, 39, 23}),
+                         [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
+
+TEST_F(TabTest, AnOutlookFailureIsShownInTheHostsMessageBox) {
+    open();
+    fw::MeetingEvents(world()).initOutlookFailed();
+    client.pumpUntilIdle();
+    ASSERT_EQ(client.messageBox().shown().size(), 1u);
+    const host::ShownMessageBox& box = client.messageBox().shown()[0];
+    EXPECT_EQ(u8(box.title), u8(client.runtime().GetProductName()));
+    EXPECT_EQ(u8(box.heading), "An unrecoverable error occurred. Contact Norrell Meravo support.");
+    EXPECT_EQ(box.kind, 3);
+    EXPECT_FALSE(box.hasFourth);
+    EXPECT_EQ(box.value3, 1);
+    EXPECT_EQ(box.resultIn, 1);
+    EXPECT_EQ(box.value4, 1);
+}
+
+}  // namespace
