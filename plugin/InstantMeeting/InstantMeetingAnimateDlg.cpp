@@ -30,9 +30,7 @@ bool CInstantMeetingAnimateDlg::ProcessWindowMessage(HWND window, UINT msg, WPAR
 }
 
 LRESULT CInstantMeetingAnimateDlg::OnInitDialog() {
-    CenterInstantMeetingDlg(m_hWnd);
-    SetInstantMeetingDlgCaption(m_hWnd);
-    SetInstantMeetingDlgIcons(m_hWnd);
+    InitInstantMeetingDlgFrame(m_hWnd);
     // The wait cannot be moved, sized or closed from the menu: every item goes, from the last one up.
     if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) {
         for (int position = ::GetMenuItemCount(menu) - 1; position >= 0; --position)

@@ -549,7 +549,7 @@ void CInstantMeetingController::onMeetingEnded(const std::string&, const std::st
 
 void CInstantMeetingController::onMeetingInvitationReceived(const std::string& sessionName) {
     IM_LOG(3, "Enter CInstantMeetingController::OnMeetingInvitation(), strSessionName = " + sessionName);
-    (void)sessionName;
+    CMINotificationManager::GetInstance()->ShowMeetingInvitationNotification(sessionName);
 }
 
 void CInstantMeetingController::onMeetingInvitationCanceled(const std::string& sessionName) {

@@ -1,23 +1,13 @@
 #include "InstantMeetingDlgOpening.h"
 
-#include <atlbase.h>
-#include <atlwin.h>
-
 #include "IPluginRuntime.h"
 #include "InstantMeetingController.h"
+#include "PluginDialogFrame.h"
 #include "PluginLog.h"
 
-void CenterInstantMeetingDlg(HWND dialog) {
-    ATL::CWindow window(dialog);
-    window.CenterWindow();
-}
-
-void SetInstantMeetingDlgCaption(HWND dialog) {
-    IPluginRuntime* runtime = CInstantMeetingController::GetInstance()->m_pRuntime;
-    if (!runtime)
-        return;
-    const std::u16string product = runtime->GetProductName();
-    ::SetWindowTextW(dialog, product.c_str());
+void InitInstantMeetingDlgFrame(HWND dialog) {
+    InitPluginDialogFrame(dialog, CInstantMeetingController::GetInstance()->m_pRuntime);
+    SetInstantMeetingDlgIcons(dialog);
 }
 
 void SetInstantMeetingDlgIcons(HWND dialog) {

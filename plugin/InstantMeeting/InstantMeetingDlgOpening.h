@@ -1,14 +1,13 @@
-// What every instant-meeting dialog does as it opens, and the log its dialogs write to.
+// What the instant-meeting dialogs do as they open beyond the common frame, and the log their dialogs write to.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-// Centred over a visible owner, else on the nearest monitor's work area.
-void CenterInstantMeetingDlg(HWND dialog);
-// The host product name as caption.
-void SetInstantMeetingDlgCaption(HWND dialog);
+// The common frame (centred, the host product name as caption) with the runtime the controller holds, then the
+// host's "MainIcon" as big and small icon.
+void InitInstantMeetingDlgFrame(HWND dialog);
 // The host's "MainIcon" as big and small icon, only when both sizes load.
 void SetInstantMeetingDlgIcons(HWND dialog);
 // Level-3 lines through the runtime the instant-meeting controller holds; nothing while it holds none.

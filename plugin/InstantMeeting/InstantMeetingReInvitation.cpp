@@ -54,9 +54,7 @@ bool CInstantMeetingReInvitationDlg::ProcessWindowMessage(HWND window, UINT msg,
 }
 
 LRESULT CInstantMeetingReInvitationDlg::OnInitDialog() {
-    CenterInstantMeetingDlg(m_hWnd);
-    SetInstantMeetingDlgCaption(m_hWnd);
-    SetInstantMeetingDlgIcons(m_hWnd);
+    InitInstantMeetingDlgFrame(m_hWnd);
     QZ::TklWinHandle text = GetDlgItemHandle(m_hWnd, kTextId);
     if (text.isValid())
         m_txtDeclined = text;

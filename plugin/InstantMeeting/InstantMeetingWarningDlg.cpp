@@ -1,5 +1,8 @@
 #include "InstantMeetingWarningDlg.h"
 
+#include <atlbase.h>
+#include <atlwin.h>
+
 #include "IPluginRuntime.h"
 #include "InstantMeetingController.h"
 #include "InstantMeetingDlgOpening.h"
@@ -79,7 +82,7 @@ bool CInstantMeetingWarningDlg::ProcessWindowMessage(HWND window, UINT msg, WPAR
 LRESULT CInstantMeetingWarningDlg::OnInitDialog() {
     INSTANT_DLG_LOG("Enter InstantMeeting Warning Dialog");
     SetInstantMeetingDlgIcons(m_hWnd);
-    CenterInstantMeetingDlg(m_hWnd);
+    ATL::CWindow(m_hWnd).CenterWindow();  // the caption stays the layout's own
     QZ::TklWinHandle message = GetDlgItemHandle(m_hWnd, kMessageId);
     if (message.isValid())
         m_txtMessage = message;

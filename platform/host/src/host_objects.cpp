@@ -350,6 +350,11 @@ HRESULT NotificationHost::CloseNotification(LONG id) {
     if (!t || t->closed)
         return E_INVALIDARG;
     t->closed = true;
+    // A closed toast keeps what it showed, in a record of the host's own: the plug-in's record and its callback
+    // belong to a module that may be unloaded before the host goes.
+    auto kept = std::make_shared<NotificationInfo>(*t->info);
+    kept->callback.reset();
+    t->info = std::move(kept);
     trace("IKelvoNotificationHost::CloseNotification(" + std::to_string(id) + ")");
     return S_OK;
 }
