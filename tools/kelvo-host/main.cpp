@@ -27,6 +27,7 @@
 #include "host/Client.h"
 #include "host/Samples.h"
 #include "Shots.h"
+#include "SharingSteps.h"
 #include "TabSteps.h"
 #include "win32/testing.h"
 
@@ -55,6 +56,15 @@ const StepInfo kSteps[] = {
     {"refresh", "the user refreshes the meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
     {"clock", "time moves on"},
+    {"chat", "the user opens a one-to-one chat with a contact"},
+    {"share", "the user presses the chat toolbar's Share button"},
+    {"confirm", "the user confirms in the share reminder"},
+    {"started", "the share starts and the contact joins"},
+    {"leave", "the user leaves the share"},
+    {"ended", "the share stops and ends"},
+    {"declined", "a second share: the contact declines, then the share fails"},
+    {"invitation", "a contact invites the user to view a screen share"},
+    {"accept", "the user accepts the invitation toast"},
     {"signout", "the user signs out"},
     {"stop", "the host stops the plug-in"},
     {"unload", "the host unloads the plug-in"},
@@ -357,6 +367,10 @@ private:
     Options m_o;
     // Optional so the host can close (and print what closing did) before the demo reports the log file.
     std::optional<host::Client> m_client{std::in_place};
+    demo::SharingSteps m_sharing{*m_client, [this](int seconds) {
+                                     if (m_clock)
+                                         m_clock->advance(std::chrono::seconds(seconds));
+                                 }};
     host::SampleSet m_samples;
     std::optional<win32::ManualClock> m_clock;
     int m_year = 0, m_month = 0, m_day = 0;
@@ -612,6 +626,7 @@ void Demo::showHub() {
 
 void Demo::runStep(const StepInfo& step) {
     const std::string name = step.name;
+    bool sharingStep = false;
     std::printf("\n== %s: %s\n", step.name, step.title);
     if (name == "initialise") {
         m_client->initialise();
@@ -650,6 +665,8 @@ void Demo::runStep(const StepInfo& step) {
         showCache();
     } else if (name == "clock") {
         moveClock();
+    } else if (m_sharing.run(name)) {
+        sharingStep = true;
     } else if (name == "signout") {
         m_client->signOut();
     } else if (name == "stop") {
@@ -670,6 +687,8 @@ void Demo::runStep(const StepInfo& step) {
     if (name == "tab" || name == "signin" || name == "stop")
         showTabs();
     report();
+    if (sharingStep)
+        m_sharing.report();
     if (name == "tab" || name == "open" || name == "nextday" || name == "prevday" ||
         name == "refresh" || name == "clock")
         demo::printTab(tabWindow());
@@ -746,6 +765,7 @@ int Demo::run() {
     if (!stopped && !m_freed)
         std::printf("\nkelvo-host: the host closes\n");
     const std::string logFile = m_client->runtime().logFile().string();
+    m_client->keepLogFile();
     const bool clean = m_freed && m_client->heldReferences().empty();
     // The host closes as the client does: a plug-in still initialised is unloaded first, then the module goes.
     m_client.reset();

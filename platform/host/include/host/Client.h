@@ -108,6 +108,9 @@ public:
     int pumpUntilIdle();
 
     std::vector<LogLine> logLines() const { return m_runtime.logLines(); }
+    // The host's log file (runtime().logFile()) is removed when the host goes, unless it is to be kept for a
+    // person to read.
+    void keepLogFile() { m_keepLogFile = true; }
 
     // Conversation toolbars and windows, as the client reports them (IKelvoToolbarEvents,
     // IKelvoIntegratedConversationWindowEvents, asked of the plug-in each time; E_NOINTERFACE when it refuses).
@@ -142,6 +145,7 @@ private:
     ComPtr<IKelvoPlugin> m_plugin;
     // Initialised and not uninitialised yet: the destructor unloads it first, as the client does when it closes.
     bool m_initialised = false;
+    bool m_keepLogFile = false;
     std::function<void(const std::string&)> m_trace;
 };
 

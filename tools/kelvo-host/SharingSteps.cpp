@@ -1,0 +1,202 @@
+#include "SharingSteps.h"
+
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "Shots.h"
+#include "fw/DesktopShareEvents.h"
+#include "host/SelectionContexts.h"
+#include "tkl/TklWindow.h"
+#include "win32/testing.h"
+#include "win32/utf.h"
+
+namespace demo {
+
+namespace {
+
+const std::string kPeer = "bo.lindqvist@corp.example";
+const std::string kInviter = "chen.wei@corp.example";
+constexpr int kConversation = 1001;
+constexpr LONG kToolbar = 501;
+constexpr LONG kChatWindow = 601;
+
+struct DialogName {
+    int layout;
+    const char* name;
+};
+const DialogName kDialogs[] = {{40220, "share reminder"}, {40233, "starting"}, {40236, "re-invitation"},
+                               {40251, "leave"},          {20138, "warning"}};
+
+std::string u8(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
+
+// Every visible control of the dialog that shows a text, in creation order.
+void describeControls(QZ::CTklWin* win, std::string& out) {
+    for (QZ::CTklWin* child : win->GetChildren()) {
+        if (!child->IsWindowVisible())
+            continue;
+        const std::string& kind = child->GetKind();
+        std::u16string text = child->GetText();
+        if (!text.empty() && (kind == "static" || kind == "button" || kind == "check")) {
+            for (char16_t& c : text)
+                if (c == u'\r' || c == u'\n')
+                    c = u' ';
+            out += "\n     [" + kind + (kind == "check" ? (child->GetCheck() ? " x" : " _") : "") + "] " + u8(text);
+            if (!child->GetTooltip().empty() && kind == "static")
+                out += "  (tooltip: " + u8(child->GetTooltip()) + ")";
+        }
+        describeControls(child, out);
+    }
+}
+
+HWND findDialog(int layoutId) {
+    for (HWND hwnd : win32::LiveWindows()) {
+        QZ::CTklWin* win = QZ::CTklWin::FromHWND(hwnd);
+        if (win && !win->GetParent() && win->GetElementID() == layoutId && IsWindowVisible(hwnd))
+            return hwnd;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void SharingSteps::raise(const char* what, const std::function<void(fw::DesktopShareEvents&)>& event) {
+    std::printf("   the framework reports: %s\n", what);
+    fw::DesktopShareEvents events(world());
+    event(events);
+    m_client.pumpUntilIdle();
+}
+
+bool SharingSteps::click(int layoutId, int ctrlId, const char* what) {
+    HWND dialog = findDialog(layoutId);
+    QZ::CTklWin* win = dialog ? QZ::CTklWin::FromHWND(dialog) : nullptr;
+    QZ::CTklWin* control = win ? win->GetDlgItem(ctrlId) : nullptr;
+    if (!control) {
+        std::printf("   the user cannot click %s: the dialog is not open\n", what);
+        return false;
+    }
+    std::printf("   the user clicks %s\n", what);
+    control->Click();
+    m_client.pumpUntilIdle();
+    return true;
+}
+
+void SharingSteps::pressShare() {
+    for (const host::ToolbarButton& b : m_client.toolbar().buttonsOf(kToolbar))
+        if (b.buttonName == u"Share" && m_client.pressToolbarButton(kToolbar, b.pluginId))
+            return;
+    std::printf("   the chat shows no Share button the user could press\n");
+}
+
+bool SharingSteps::run(const std::string& step) {
+    if (step == "chat") {
+        world().conversations().add({.id = kConversation, .participants = {kPeer}});
+        m_client.conversationWindowCreated(kChatWindow);
+        m_client.conversationSelected(kChatWindow, kConversation);
+        m_client.toolbarCreated(kToolbar, host::kChatToolbarName, host::chatContext(kConversation, {kPeer}));
+    } else if (step == "share") {
+        pressShare();
+    } else if (step == "confirm") {
+        click(40220, 40245, "Continue in the share reminder");
+    } else if (step == "started") {
+        raise("the share is starting", [](auto& e) { e.showStartingDialog(true); });
+        printDialogs();
+        raise("the share has started", [](auto& e) { e.started("chat-1001"); });
+        raise("the chat window is to be minimised", [](auto& e) { e.requestMinimizeWindow(); });
+        raise("the contact has joined", [](auto& e) { e.userJoined(); });
+        if (m_advance)
+            m_advance(95);
+    } else if (step == "leave") {
+        raise("the user asks to leave the share", [](auto& e) { e.userTryLeave(); });
+        printDialogs();
+        click(40251, 40256, "Continue in the leave dialog");
+    } else if (step == "ended") {
+        raise("the chat is to be reopened", [](auto& e) { e.requestRestoreWindow(); });
+        raise("the share has stopped", [](auto& e) { e.sharingStopped(); });
+        raise("the session has ended", [](auto& e) { e.ended(); });
+    } else if (step == "declined") {
+        pressShare();
+        click(40220, 40245, "Continue in the share reminder");
+        raise("the contact declined", [](auto& e) { e.declined(kPeer); });
+        printDialogs();
+        click(40236, 40250, "Cancel in the re-invitation dialog");
+        raise("the share could not start (error 101)", [](auto& e) { e.error(101); });
+        printDialogs();
+        click(20138, 20141, "OK in the warning");
+    } else if (step == "invitation") {
+        raise("a contact invites the user to view a screen share", [](auto& e) { e.invitationReceived(kInviter); });
+    } else if (step == "accept") {
+        const auto& toasts = m_client.notifications().toasts();
+        const host::Toast* toast = nullptr;
+        for (const host::Toast& t : toasts)
+            if (!t.closed)
+                toast = &t;
+        if (!toast) {
+            std::printf("   no invitation toast is open\n");
+        } else {
+            std::printf("   the user clicks Join on toast %ld\n", static_cast<long>(toast->id));
+            m_client.notifications().click(toast->id, 1);
+            m_client.pumpUntilIdle();
+            raise("the share the user views has started", [](auto& e) { e.started("viewer-1"); });
+            raise("the share the user views has stopped", [](auto& e) { e.sharingStopped(); });
+            raise("the session has ended", [](auto& e) { e.ended(); });
+        }
+    } else {
+        return false;
+    }
+    m_client.pumpUntilIdle();
+    return true;
+}
+
+void SharingSteps::printButtons() {
+    for (const auto& [id, toolbar] : m_client.toolbar().toolbars()) {
+        std::printf("   toolbar %ld \"%s\":", static_cast<long>(id), u8(toolbar.name).c_str());
+        const std::vector<host::ToolbarButton> buttons = m_client.toolbar().buttonsOf(id);
+        if (buttons.empty())
+            std::printf(" no plug-in buttons");
+        for (const host::ToolbarButton& b : buttons)
+            std::printf(" [%s \"%s\", picture %d, %s]", u8(b.buttonName).c_str(), u8(b.text).c_str(), b.pictureId,
+                        b.enabled ? "enabled" : "disabled");
+        std::printf("\n");
+    }
+}
+
+void SharingSteps::printDialogs() {
+    for (const DialogName& d : kDialogs) {
+        HWND dialog = findDialog(d.layout);
+        if (!dialog)
+            continue;
+        QZ::CTklWin* win = QZ::CTklWin::FromHWND(dialog);
+        std::string controls;
+        describeControls(win, controls);
+        std::printf("   dialog on screen: %s (%d) \"%s\"%s\n", d.name, d.layout, u8(win->GetText()).c_str(),
+                    controls.c_str());
+        if (m_pictured.insert(dialog).second) {
+            const std::string shot = shots().take(dialog, std::string("dialog-") + std::to_string(d.layout));
+            if (!shot.empty())
+                std::printf("   picture of the dialog: %s\n", shot.c_str());
+        }
+    }
+}
+
+void SharingSteps::report() {
+    printButtons();
+    printDialogs();
+    const std::vector<LONG>& minimized = m_client.conversationWindows().minimized();
+    for (; m_minimizedShown < minimized.size(); ++m_minimizedShown)
+        std::printf("   conversation window %ld minimised\n", static_cast<long>(minimized[m_minimizedShown]));
+    const auto& usage = m_client.runtime().usageCounts();
+    for (; m_usageShown < usage.size(); ++m_usageShown)
+        std::printf("   usage counted: %s %s %d\n", u8(usage[m_usageShown].category).c_str(),
+                    u8(usage[m_usageShown].feature).c_str(), usage[m_usageShown].count);
+    const std::vector<fw::SentTelemetryRecord> records = world().telemetry().sent();
+    for (; m_recordsShown < records.size(); ++m_recordsShown) {
+        const fw::SentTelemetryRecord& r = records[m_recordsShown];
+        std::printf("   telemetry record \"%s\":", r.eventName.c_str());
+        for (const fw::TelemetryField& f : r.fields)
+            std::printf(" %s=%s", f.key.c_str(), f.value.c_str());
+        std::printf("\n");
+    }
+}
+
+}  // namespace demo

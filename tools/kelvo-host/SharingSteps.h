@@ -1,0 +1,43 @@
+// The demo's chat steps: a one-to-one chat's Share button pressed and confirmed, a share walked through, a decline
+// and an error, then a screen-share invitation from a contact, accepted. Each step prints the toolbar buttons, the
+// dialogs on the screen, the chat-window requests, the usage counts and the telemetry records it brought.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "fw/DesktopShareEvents.h"
+#include "host/Client.h"
+
+namespace demo {
+
+class SharingSteps {
+public:
+    // advance moves the demo's clock, so that a share lasts a while.
+    SharingSteps(host::Client& client, std::function<void(int seconds)> advance)
+        : m_client(client), m_advance(std::move(advance)) {}
+
+    // The step's work; false for a name that is not a chat step.
+    bool run(const std::string& step);
+    // What the step brought (after the loop has run).
+    void report();
+
+private:
+    fw::World& world() { return m_client.framework(); }
+    void raise(const char* what, const std::function<void(fw::DesktopShareEvents&)>& event);
+    bool click(int layoutId, int ctrlId, const char* what);
+    void pressShare();
+    void printButtons();
+    void printDialogs();
+
+    host::Client& m_client;
+    std::function<void(int seconds)> m_advance;
+    size_t m_recordsShown = 0;
+    size_t m_usageShown = 0;
+    size_t m_minimizedShown = 0;
+    std::set<HWND> m_pictured;
+};
+
+}  // namespace demo
