@@ -264,3 +264,9 @@ bool WritePng(const Image& image, const std::string& path) {
 }
 
 }  // namespace win32::screen
+
+// fontconfig, which cairo uses for the text, keeps its configuration until the process ends; the leak checker of
+// sanitized builds is told so rather than reporting it in every test that draws text.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
