@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "PaintSupport.h"
 #include "tkl/TklTree.h"
 #include "tkl_fixture.h"
 #include "win32/testing.h"
@@ -58,13 +59,7 @@ struct Tree : ::testing::Test {
     void TearDown() override {
         if (IsWindow(dialog)) DestroyWindow(dialog);
     }
-    // The tree shown and painted as the window manager paints it; what it then shows.
-    std::vector<win32::DrawRecord> Repaint() {
-        ShowWindow(dialog, SW_SHOWNA);
-        InvalidateRect(tree.GetHWND(), nullptr, TRUE);
-        UpdateWindow(tree.GetHWND());
-        return win32::ScreenDrawing(tree.GetHWND());
-    }
+    std::vector<win32::DrawRecord> Repaint() { return testsupport::Repainted(tree.GetHWND()); }
     // A row of height h with a 40x20 sub-item placed 10 from the row's right edge.
     QZ::CTVItem AddRow(const std::u16string& text, int h, int subId) {
         auto* row = new Counted(tree.GetTklWin());
