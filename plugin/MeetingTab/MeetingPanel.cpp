@@ -173,6 +173,9 @@ bool CMeetingPanel::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, L
             m_calendarView.SetCalendarChecked(false);
         result = 0;
         return true;
+    case WM_MEETING_SHOW_ACCOUNT_DLG:
+        result = OnShowMeetingAccountDlg();
+        return true;
     default:
         passOn = true;
         break;
