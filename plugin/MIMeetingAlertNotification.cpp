@@ -13,6 +13,7 @@
 #include "PluginLog.h"
 #include "StringHelper.h"
 #include "ToastText.h"
+#include "XmlErrorLog.h"
 #include "win32/shell.h"
 
 namespace {
@@ -134,7 +135,11 @@ void MeetingAlertInfo::ParseXml(const std::u16string& payload) {
     const std::string utf8 = WStringToString(payload);
     if (utf8.size() > static_cast<size_t>(INT_MAX))
         return;
-    xmlDocPtr doc = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr, 0);
+    xmlDocPtr doc;
+    {
+        CXmlErrorLog errors("meeting alert");
+        doc = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr, 0);
+    }
     if (!doc)
         return;
     xmlNode* root = xmlDocGetRootElement(doc);

@@ -55,8 +55,9 @@ void PluginLogFormat(int level, const char* sourceFile, int line, const char* fu
     va_start(args, format);
     int written = _vsnwprintf(buffer.data(), buffer.size() - 1, format, args);
     va_end(args);
+    // -1: the text did not fit and the buffer holds as much of it as fits; the line is cut there.
     if (written < 0)
-        written = 0;
+        written = static_cast<int>(buffer.size() - 1);
     buffer[std::min<size_t>(static_cast<size_t>(written), buffer.size() - 1)] = 0;
     Write(runtime, level, sourceFile, line, function, buffer.data());
 }

@@ -23,6 +23,7 @@
 #include "ReminderMgr.h"
 #include "SecureString.h"
 #include "StringHelper.h"
+#include "XmlErrorLog.h"
 #include "kelvoutils/StringUtils.h"
 
 namespace {
@@ -47,9 +48,10 @@ int32_t NumberOf(const xmlNode* node) {
     return static_cast<int32_t>(_wtol(wide.c_str()));
 }
 
-xmlDocPtr ReadDocument(const std::string& utf8) {
+xmlDocPtr ReadDocument(const std::string& utf8, const char* document) {
     if (utf8.size() > static_cast<size_t>(INT_MAX))
         return nullptr;
+    CXmlErrorLog errors(document);
     return xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr, 0);
 }
 
@@ -170,7 +172,7 @@ void CMeetingMgr::SetMeetingList(const std::u16string& listXml) {
 
 bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
     std::string utf8 = kelvoutils::toString(listXml);
-    xmlDocPtr doc = ReadDocument(utf8);
+    xmlDocPtr doc = ReadDocument(utf8, "meeting list");
     SecureClearString(utf8);
     if (!doc) {
         MODEL_LOG(1, "CMeetingMgr::ParseMeetingList, the meeting list does not parse");
@@ -397,7 +399,7 @@ void CMeetingMgr::ParseMeetingInfo(const std::u16string& detailXml) {
         MODEL_LOG(1, "CMeetingMgr::ParseMeetingInfo, no closing tag in the meeting info");
         return;
     }
-    xmlDocPtr doc = ReadDocument(utf8);
+    xmlDocPtr doc = ReadDocument(utf8, "meeting detail");
     SecureClearString(utf8);
     if (!doc) {
         MODEL_LOG(1, "CMeetingMgr::ParseMeetingInfo, the meeting info does not parse");
@@ -498,7 +500,7 @@ void CMeetingMgr::ParseMeetingInfoEx(const std::u16string& listXml, const std::u
         return;
     }
     std::string utf8 = WStringToString(listXml);
-    xmlDocPtr doc = ReadDocument(utf8);
+    xmlDocPtr doc = ReadDocument(utf8, "meeting detail");
     SecureClearString(utf8);
     if (!doc) {
         MODEL_LOG(1, "CMeetingMgr::ParseMeetingInfoEx, the meeting list does not parse");
@@ -534,7 +536,7 @@ bool CMeetingMgr::CheckMeetingInfoKey(const std::u16string& detailXml, bool reme
     std::string utf8;
     if (!CutDetail(detailXml, utf8))
         return true;
-    xmlDocPtr doc = ReadDocument(utf8);
+    xmlDocPtr doc = ReadDocument(utf8, "meeting detail");
     SecureClearString(utf8);
     if (!doc)
         return true;
@@ -826,7 +828,9 @@ void CMeetingMgr::addTQRMeetingInfo(TQRMeetingInfo& info) {
         meeting->HasSipUrl = true;
         meeting->SipUrl = info.SipUrl;
         meeting->HostKey = info.HostKey;
-        CMeetingPanel::GetInstance()->UpdateMeetingItem(meeting);
+        // The model makes no tab of its own: only a tab that exists shows the room.
+        if (auto panel = CMeetingPanel::ExistingInstance())
+            panel->UpdateMeetingItem(meeting);
         const std::string eventId = WStringToString(meeting->EventID);
         CMINotificationManager::GetInstance()->UpdateMeetingReminderNotification(
             eventId, true, meeting->SipUrl, std::make_shared<rqf::SecureString>(meeting->HostKey));

@@ -71,21 +71,28 @@ int CMeetingTreeItem::Scale(int length) const {
     return dpi == 96 ? length : MulDiv(length, dpi, 96);
 }
 
-MeetingInfo* CMeetingTreeItem::Meeting() const { return CMeetingMgr::GetInstance()->GetMeetingByEventID(m_strEventID); }
+MeetingInfo* CMeetingTreeItem::Meeting() const {
+    return m_pLayoutMeeting ? m_pLayoutMeeting : CMeetingMgr::GetInstance()->GetMeetingByEventID(m_strEventID);
+}
 
 void CMeetingTreeItem::SetItemWidth(int clientWidth) { m_nContentWidth = clientWidth - Scale(12) - Scale(30); }
 
-void CMeetingTreeItem::RebuildSubItems() {
+void CMeetingTreeItem::RebuildSubItems(MeetingInfo* meeting) {
     if (m_tvItem.IsEmpty()) return;
     RemoveAllSubItems();
     m_nHeight = Scale(6) + Scale(8);
-    if (Meeting()) {
+    // Looked up once for the whole layout: the day's set does not change while the row is placed.
+    m_pLayoutMeeting = meeting && meeting->EventID == m_strEventID
+                           ? meeting
+                           : CMeetingMgr::GetInstance()->GetMeetingByEventID(m_strEventID);
+    if (m_pLayoutMeeting) {
         LayoutTitleLine();
         LayoutTime();
         LayoutHost();
         LayoutLocation();
         UpdateActionBar();
     }
+    m_pLayoutMeeting = nullptr;
     m_tvItem.SetHeight(m_nHeight);
     for (int id : kButtonIds) {
         if (QZ::CViewSubItem* button = GetItemByCtrlID(id)) {
@@ -349,15 +356,15 @@ MeetingInfo* CMeetingTreeCtrl::GetSelectedMeeting() const {
     return row ? CMeetingMgr::GetInstance()->GetMeetingByEventID(row->GetEventID()) : nullptr;
 }
 
-void CMeetingTreeCtrl::RelayoutItem(CMeetingTreeItem* row) {
-    if (row && !row->m_tvItem.IsEmpty()) LayoutRow(row, IsBranchSelected(row->m_tvItem));
+void CMeetingTreeCtrl::RelayoutItem(CMeetingTreeItem* row, MeetingInfo* meeting) {
+    if (row && !row->m_tvItem.IsEmpty()) LayoutRow(row, IsBranchSelected(row->m_tvItem), meeting);
 }
 
-void CMeetingTreeCtrl::LayoutRow(CMeetingTreeItem* row, bool selected) {
+void CMeetingTreeCtrl::LayoutRow(CMeetingTreeItem* row, bool selected, MeetingInfo* meeting) {
     if (!row || row->m_tvItem.IsEmpty()) return;
     row->m_bSelected = selected;
     row->SetItemWidth(ClientWidth());
-    row->RebuildSubItems();
+    row->RebuildSubItems(meeting);
 }
 
 QZ::CTVItem CMeetingTreeCtrl::FindSelectedChild(QZ::CTVItem item) {

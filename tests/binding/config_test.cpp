@@ -91,6 +91,11 @@ TEST_P(ConfigKeyTest, KeyAndValueGiveFlags) {
     EXPECT_EQ(Read(*provider()), c.expected);
 }
 
+// Named by its case, so the test's name holds no raw bytes.
+namespace {
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Table, ConfigKeyTest, ::testing::ValuesIn(kConfigCases),
                          [](const auto& info) {
                              std::string name;

@@ -122,6 +122,11 @@ TEST_P(HolderWrapperTest, EveryWrapperForwardsOrAnswersItsDefault) {
         EXPECT_EQ(line.sourceFile.find("MeetingServiceHolder"), std::string::npos);
 }
 
+// Named by its case, so the test's name holds no raw bytes.
+namespace {
+void PrintTo(Wiring wiring, std::ostream* os) { *os << WiringName(wiring); }
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Setups, HolderWrapperTest,
                          ::testing::Values(Wiring::NoFactory, Wiring::NoMeetingService, Wiring::NoSubService,
                                            Wiring::Service),

@@ -124,3 +124,49 @@ TEST(HostRuntime, LogKeepsEveryLineAndWritesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+std::filesystem::path FreshFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+TEST(HostRuntime, TheLogGoesToAFolderOnlyTheUserOpensAndNeverThroughALink) {
+    const auto dir = FreshFolder("kelvo-log-test");
+    const auto target = std::filesystem::temp_directory_path() / ("kelvo-log-target-" + std::to_string(::getpid()));
+    {
+        std::ofstream(target) << "";
+        host::Runtime runtime;
+        runtime.setLogFile(dir / "host.log");
+        EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+        EXPECT_TRUE(std::filesystem::exists(dir / "host.log"));
+
+        std::filesystem::create_symlink(target, dir / "linked.log");
+        runtime.setLogFile(dir / "linked.log");
+        runtime.Log(1, "a.cpp", u"m.so", 1, "f", u"secret-free line");
+    }
+    EXPECT_EQ(std::filesystem::file_size(target), 0u);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(target);
+}
+
+TEST(HostRuntime, TheHostRemovesTheLogItMadeUnlessItIsKept) {
+    std::filesystem::path made, kept;
+    {
+        host::Client client;
+        made = client.runtime().logFile();
+        EXPECT_TRUE(std::filesystem::exists(made));
+    }
+    EXPECT_FALSE(std::filesystem::exists(made));
+    {
+        host::Client client;
+        client.keepLogFile();
+        kept = client.runtime().logFile();
+    }
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    std::filesystem::remove(kept);
+}
+
+}  // namespace

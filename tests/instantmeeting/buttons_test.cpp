@@ -92,6 +92,11 @@ TEST_P(ButtonTable, ChatToolbarButtonFollowsTheTable) {
     EXPECT_EQ(button->toolbarName, c.toolbar);
 }
 
+// Named by its case, so the test's name holds no raw bytes.
+namespace {
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Cases, ButtonTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ButtonCase>& info) {
                              std::string name;

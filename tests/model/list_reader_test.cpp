@@ -282,3 +282,29 @@ TEST_F(ListReaderTest, SubjectNeverReachesTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// libxml2 would print the broken line, password and all, to standard error.
+TEST_F(ListReaderTest, ABrokenListLogsOnlyItsLineAndErrorCode) {
+    const std::u16string broken =
+        u"<Root><Meetings>\n<Meeting><EventID>e1</EventID>\n<MeetPwd>Pw-7f3kq9</MeetPwd><Title>Plan</Meeting>\n"
+        u"</Meetings></Root>";
+    ::testing::internal::CaptureStderr();
+    model.SetMeetingList(broken);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+
+    bool lineAndCode = false;
+    for (const host::LogLine& line : runtime.logLines()) {
+        EXPECT_EQ(line.textUtf8().find("Pw-7f3kq9"), std::string::npos) << line.textUtf8();
+        // Opening and ending tag mismatch, where the Meeting element ends.
+        lineAndCode |= line.textUtf8() == "XML error in meeting list at line 3, code 76";
+        if (line.textUtf8().rfind("XML error", 0) == 0) {
+            EXPECT_EQ(line.level, 1);
+        }
+    }
+    EXPECT_TRUE(lineAndCode);
+}
+
+}  // namespace

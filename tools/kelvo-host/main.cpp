@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include "AccountDemo.h"
 #include "SecureString.h"
 #include "fw/Events.h"
 #include "fw/StandIns.h"
@@ -65,6 +66,8 @@ const StepInfo kSteps[] = {
     {"declined", "a second share: the contact declines, then the share fails"},
     {"invitation", "a contact invites the user to view a screen share"},
     {"accept", "the user accepts the invitation toast"},
+    {"account", "without a meeting account the tab's Meet Now opens the account dialog"},
+    {"sso", "in DPL mode a single-sign-on site is added through the sign-on library"},
     {"signout", "the user signs out"},
     {"stop", "the host stops the plug-in"},
     {"unload", "the host unloads the plug-in"},
@@ -665,6 +668,10 @@ void Demo::runStep(const StepInfo& step) {
         showCache();
     } else if (name == "clock") {
         moveClock();
+    } else if (name == "account") {
+        demo::accountSteps(*m_client);
+    } else if (name == "sso") {
+        demo::ssoSteps(*m_client);
     } else if (m_sharing.run(name)) {
         sharingStep = true;
     } else if (name == "signout") {
@@ -765,6 +772,7 @@ int Demo::run() {
     if (!stopped && !m_freed)
         std::printf("\nkelvo-host: the host closes\n");
     const std::string logFile = m_client->runtime().logFile().string();
+    m_client->keepLogFile();
     const bool clean = m_freed && m_client->heldReferences().empty();
     // The host closes as the client does: a plug-in still initialised is unloaded first, then the module goes.
     m_client.reset();

@@ -23,7 +23,8 @@ std::filesystem::path defaultLogFile() {
     std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
     if (ec)
         dir = "/tmp";
-    return dir / "kelvo-host" / ("host-" + std::to_string(::getpid()) + ".log");
+    // One folder per user, which only that user may open.
+    return dir / ("kelvo-host-" + std::to_string(::geteuid())) / ("host-" + std::to_string(::getpid()) + ".log");
 }
 
 }  // namespace
@@ -183,6 +184,13 @@ Client::~Client() {
     releasePlugin();
     unload();
     m_world.reset();
+    if (!m_keepLogFile) {
+        const std::filesystem::path log = m_runtime.logFile();
+        m_runtime.setLogFile({});
+        std::error_code ec;
+        if (!log.empty())
+            std::filesystem::remove(log, ec);
+    }
 }
 
 void Client::step(const std::string& text) {

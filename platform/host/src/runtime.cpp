@@ -1,6 +1,11 @@
 #include "host/Runtime.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <windows.h>
 
@@ -35,6 +40,7 @@ HMODULE HostResources() {
 Runtime::Runtime() { setIconResource(u"MainIcon", HostResources(), kMainIconId); }
 
 Runtime::~Runtime() {
+    closeLogFile();
     for (Provided& p : m_provided)
         if (p.object)
             p.object->Release();
@@ -85,10 +91,10 @@ void Runtime::Log(int level, const char* sourceFile, LPCWSTR moduleFileName, int
 
     std::lock_guard<std::mutex> lock(m_logMutex);
     l.enabled = level <= m_maxLevel;
-    if (m_logFile.is_open()) {
-        m_logFile << stamp << " [" << level << "] " << l.function << " (" << l.sourceFile << ":" << line << ") "
-                  << win32::Utf16ToUtf8(l.text) << '\n';
-        m_logFile.flush();
+    if (m_logFile) {
+        std::fprintf(m_logFile, "%s [%d] %s (%s:%d) %s\n", stamp, level, l.function.c_str(), l.sourceFile.c_str(), line,
+                     win32::Utf16ToUtf8(l.text).c_str());
+        std::fflush(m_logFile);
     }
     m_lines.push_back(std::move(l));
 }
@@ -98,17 +104,46 @@ void Runtime::setLogLevel(int maxLevel) {
     m_maxLevel = maxLevel;
 }
 
+namespace {
+
+// The folder is the user's alone: made 0700 when missing; one that is not a directory of this user's gets no file.
+bool PrivateFolder(const std::filesystem::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(dir.c_str(), 0700) == 0;
+}
+
+}  // namespace
+
 void Runtime::setLogFile(const std::filesystem::path& path) {
     std::lock_guard<std::mutex> lock(m_logMutex);
-    if (m_logFile.is_open())
-        m_logFile.close();
+    closeLogFile();
     m_logPath = path;
     if (path.empty())
         return;
     std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    m_logFile.open(path, std::ios::out | std::ios::trunc);  // a file left by an earlier process with the same id starts over
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (dir.has_parent_path())
+        std::filesystem::create_directories(dir.parent_path(), ec);
+    if (!PrivateFolder(dir))
+        return;
+    // Never through a link someone left at the name; a file left by an earlier process with the same id starts
+    // over.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    m_logFile = ::fdopen(fd, "w");
+    if (!m_logFile)
+        ::close(fd);
+}
+
+void Runtime::closeLogFile() {
+    if (m_logFile)
+        std::fclose(m_logFile);
+    m_logFile = nullptr;
 }
 
 std::vector<LogLine> Runtime::logLines() const {

@@ -1,5 +1,7 @@
 #include "XmlWriter.h"
 
+#include "XmlErrorLog.h"
+
 CXmlWriter::CXmlWriter(const char* rootName) {
     m_pDoc = xmlNewDoc(BAD_CAST "1.0");
     m_pRoot = xmlNewNode(nullptr, BAD_CAST rootName);
@@ -22,7 +24,10 @@ int CXmlWriter::DumpToString(std::string& out) {
         return 0;
     xmlChar* buffer = nullptr;
     int size = 0;
-    xmlDocDumpMemory(m_pDoc, &buffer, &size);
+    {
+        CXmlErrorLog errors("payload");
+        xmlDocDumpMemory(m_pDoc, &buffer, &size);
+    }
     if (!buffer)
         return 0;
     out.assign(reinterpret_cast<const char*>(buffer));
@@ -31,5 +36,6 @@ int CXmlWriter::DumpToString(std::string& out) {
 }
 
 void AddXmlChild(const std::string& name, const std::string& value, xmlNodePtr parent) {
+    CXmlErrorLog errors("payload");
     xmlNewChild(parent, nullptr, BAD_CAST name.c_str(), BAD_CAST value.c_str());
 }

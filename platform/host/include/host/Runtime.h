@@ -2,6 +2,7 @@
 // and the host objects answered per interface id.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,7 +66,9 @@ public:
 
     // Levels up to and including maxLevel are enabled (5, everything, by default).
     void setLogLevel(int maxLevel);
-    // Lines are appended to this file as they arrive; an empty path writes no file.
+    // Lines are appended to this file as they arrive; an empty path writes no file. Its folder is made for this
+    // user alone (0700) when missing, and no file is written in one that is not this user's; a link at the file's
+    // name is not followed.
     void setLogFile(const std::filesystem::path& path);
     const std::filesystem::path& logFile() const { return m_logPath; }
     std::vector<LogLine> logLines() const;
@@ -104,12 +107,13 @@ private:
         LONG baseline = 0;
     };
     Provided* find(REFIID iid);
+    void closeLogFile();
 
     volatile LONG m_lRef = 1;
     mutable std::mutex m_logMutex;
     int m_maxLevel = 5;
     std::filesystem::path m_logPath;
-    std::ofstream m_logFile;
+    std::FILE* m_logFile = nullptr;
     std::vector<LogLine> m_lines;
     std::vector<int> m_levelQueries;
     std::u16string m_language = u"EN";

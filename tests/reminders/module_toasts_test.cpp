@@ -1,0 +1,91 @@
+// Through the loaded module, as the client drives it: a command another user sends arrives through the framework
+// and becomes an alert toast at the host; a meeting near its start brings its reminder, whose Join reaches the
+// framework.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HostTestSupport.h"
+#include "fw/Events.h"
+#include "fw/MeetingWorld.h"
+#include "win32/testing.h"
+
+namespace {
+
+class ModuleToastsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win32::SetTimeZone("UTC");
+        m_root = std::filesystem::temp_directory_path() /
+                 ("kelvo-toasts-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_root);
+        win32::SetShellFolderRoot(m_root.string());
+        ASSERT_PLUGIN_LOADED(client);
+        world().contacts().add({"bo@corp.example", "bo@mail.example", "Bo Host", "", "", true, 2});
+        ASSERT_EQ(client.initialise(), S_OK);
+        ASSERT_EQ(client.start(), S_OK);
+        ASSERT_EQ(client.hubLoaded(1), S_OK);
+        ASSERT_EQ(client.signIn(), S_OK);
+        client.tabCreated();
+        client.pumpUntilIdle();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    fw::World& world() { return client.framework(); }
+    const std::vector<host::Toast>& toasts() { return client.notifications().toasts(); }
+
+    win32::ManualClock clock{2026, 12, 28, 9, 26, 0};
+    std::filesystem::path m_root;
+    host::Client client;
+};
+
+TEST_F(ModuleToastsTest, AnAttendeeReminderFromAnotherUserBecomesAnAlertToast) {
+    world().instantMessages().deliver(
+        {.from = "bo@corp.example",
+         .to = "ana@corp.example",
+         .type = 142,
+         .payload = "<remindInfo><MeetingTopic>Budget</MeetingTopic><StartTime>10:00</StartTime>"
+                    "<MeetingNum>123 456</MeetingNum><SiteURL>https://corp.example/s</SiteURL>"
+                    "<JoinURL>https://corp.example/ulvar/joinmeeting.do?MTID=9</JoinURL></remindInfo>",
+         .plainText = "Reminder",
+         .htmlBody = "<b>Reminder</b>"});
+    client.pumpUntilIdle();
+    ASSERT_EQ(toasts().size(), 1u);
+    const NotificationInfo& r = *toasts()[0].info;
+    EXPECT_EQ(r.caption, u"Meeting reminder");
+    EXPECT_EQ(r.primaryText, u"Budget");
+    EXPECT_EQ(r.body, u"Bo Host (Host)");
+    EXPECT_EQ(r.detailsLink, u"Meeting details");
+
+    ASSERT_TRUE(client.notifications().click(toasts()[0].id, 0));
+    client.pumpUntilIdle();
+    EXPECT_EQ(world().calls().last("joinMeetingByUrl"), "https://corp.example/ulvar/joinmeeting.do?MTID=9");
+    EXPECT_TRUE(toasts()[0].closed);
+}
+
+TEST_F(ModuleToastsTest, AListNearAMeetingsStartBringsItsReminderAndJoinReachesTheFramework) {
+    const int64_t start = fw::localSeconds(2026, 12, 28, 9, 30);
+    fw::Meeting m;
+    m.id = "m1";
+    m.title = u"Planning";
+    m.start = start;
+    m.end = start + 3600;
+    m.host = "bo@corp.example";
+    m.type = 1;
+    m.meetingKey = "111";
+    world().meetings().add(m);
+    fw::MeetingEvents(world()).meetingList({world().meetings().listDocument(2026, 12, 28, true)}, 2026, 12, 28);
+    client.pumpUntilIdle();
+    ASSERT_EQ(toasts().size(), 1u);
+    EXPECT_EQ(toasts()[0].info->caption, u"Meeting reminder");
+    EXPECT_EQ(toasts()[0].info->statusText, u"Starts in 4 minutes");
+    ASSERT_TRUE(client.notifications().click(toasts()[0].id, 0));
+    client.pumpUntilIdle();
+    EXPECT_EQ(world().calls().last("joinMeeting"), "m1");
+    EXPECT_TRUE(toasts()[0].closed);
+}
+
+}  // namespace
