@@ -29,6 +29,7 @@
 #include "host/Samples.h"
 #include "Shots.h"
 #include "SharingSteps.h"
+#include "ToastSteps.h"
 #include "TabSteps.h"
 #include "win32/testing.h"
 
@@ -56,6 +57,9 @@ const StepInfo kSteps[] = {
     {"prevday", "the user moves a day back"},
     {"refresh", "the user refreshes the meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
+    {"reminder", "five minutes before the next meeting: its reminder toast"},
+    {"join", "the user presses Join on the reminder toast"},
+    {"alert", "a contact sends an attendee reminder as an instant-message command"},
     {"clock", "time moves on"},
     {"chat", "the user opens a one-to-one chat with a contact"},
     {"share", "the user presses the chat toolbar's Share button"},
@@ -374,6 +378,11 @@ private:
                                      if (m_clock)
                                          m_clock->advance(std::chrono::seconds(seconds));
                                  }};
+    demo::ToastSteps m_toasts{*m_client, [this] {
+                                  if (m_clock)
+                                      m_clock->advance(std::chrono::seconds(1));
+                                  m_client->pumpUntilIdle();
+                              }};
     host::SampleSet m_samples;
     std::optional<win32::ManualClock> m_clock;
     int m_year = 0, m_month = 0, m_day = 0;
@@ -672,6 +681,7 @@ void Demo::runStep(const StepInfo& step) {
         demo::accountSteps(*m_client);
     } else if (name == "sso") {
         demo::ssoSteps(*m_client);
+    } else if (m_toasts.run(name)) {
     } else if (m_sharing.run(name)) {
         sharingStep = true;
     } else if (name == "signout") {
