@@ -1,6 +1,5 @@
 #include "InstantMeetingController.h"
 
-#include <functional>
 #include <new>
 
 #include "EscalationToolbarData.h"
@@ -19,6 +18,8 @@
 #include "PluginLog.h"
 #include "SolvaneServices.h"
 #include "StringHelper.h"
+#include "TKLLocalizationHelper.h"
+#include "UIThreadHandOver.h"
 #include "kelvoutils/StringUtils.h"
 #include "tkl/TklApp.h"
 
@@ -287,7 +288,7 @@ void CInstantMeetingController::setMeetNowButtonText(LONG toolbarId, const std::
 }
 
 std::u16string CInstantMeetingController::getMeetNowButtonText(bool meetNow) {
-    return QZ::CTklApp::LoadStringW(g_hInstance, meetNow ? kMeetNowText : kJoinInMeravoText);
+    return TKLLocalizationHelper::GetLocalizedCString(g_hInstance, meetNow ? kMeetNowText : kJoinInMeravoText);
 }
 
 EscalationToolbarData* CInstantMeetingController::getEscalationToolbarData(LONG toolbarId, BSTR toolbarName,
@@ -433,7 +434,9 @@ void CInstantMeetingController::addCapabilityNotifier(const std::shared_ptr<RQFS
     auto notifier = room ? room->getChangeNotifier() : nullptr;
     if (!notifier)
         return;
-    m_capabilityNotifiers[key] = notifier->subscribe(std::bind(&CInstantMeetingController::onRefreshMenu, this));
+    // The notifier calls on its own thread: the refresh runs on the user-interface thread.
+    m_capabilityNotifiers[key] = notifier->subscribe(
+        [] { CUIThreadHandOver::Run([] { CInstantMeetingController::GetInstance()->onRefreshMenu(); }); });
 }
 
 void CInstantMeetingController::removeCapabilityNotifier(
@@ -469,13 +472,15 @@ void CInstantMeetingController::OnConversationsRemoved(std::shared_ptr<RQFSolvan
                                                        std::shared_ptr<RQFSolvane::ConversationList> conversations) {
     if (!conversations)
         return;
-    for (const auto& conversation : *conversations)
-        removeCapabilityNotifier(conversation);
+    CUIThreadHandOver::Run([conversations] {
+        for (const auto& conversation : *conversations)
+            CInstantMeetingController::GetInstance()->removeCapabilityNotifier(conversation);
+    });
 }
 
 void CInstantMeetingController::OnCapabilitiesChanged() {
     IM_LOG(3, "Enter CInstantMeetingController::OnCapabilitiesChanged()");
-    onRefreshMenu();
+    CUIThreadHandOver::Run([] { CInstantMeetingController::GetInstance()->onRefreshMenu(); });
 }
 
 // ---- instant-meeting events ----

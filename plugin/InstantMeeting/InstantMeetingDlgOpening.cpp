@@ -1,6 +1,7 @@
 #include "InstantMeetingDlgOpening.h"
 
 #include "IPluginRuntime.h"
+#include "IconsUtils.h"
 #include "InstantMeetingController.h"
 #include "PluginDialogFrame.h"
 #include "PluginLog.h"
@@ -18,7 +19,12 @@ void SetInstantMeetingDlgIcons(HWND dialog) {
     int resourceId = 0;
     if (FAILED(runtime->GetIconResource(u"MainIcon", &module, &resourceId)))
         return;
-    (void)dialog;
+    HICON big = pluginresources::IconsUtils::GetResourceIcon(module, resourceId, 1);
+    HICON small = pluginresources::IconsUtils::GetResourceIcon(module, resourceId, 0);
+    if (!big || !small)
+        return;
+    ::SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    ::SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
 void InstantMeetingDlgLog(const char* sourceFile, int line, const char* function, const std::string& text) {

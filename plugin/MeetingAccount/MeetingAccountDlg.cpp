@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "IPluginRuntime.h"
+#include "IconsUtils.h"
 #include "MeetingAccountController.h"
 #include "MeetingAccountGroups.h"
 #include "MeetingAccountStatus.h"
@@ -31,6 +32,21 @@ HWND ControlWindow(QZ::CTklWin* dialog, int id) {
 }
 
 IPluginRuntime* Runtime() { return CMeetingAccountController::GetInstance()->m_pRuntime; }
+
+// The host's "MainIcon" as the window's big and small icon; neither is set unless both load.
+void SetMainIcons(HWND hwnd) {
+    IPluginRuntime* runtime = Runtime();
+    HMODULE module = nullptr;
+    int resourceId = 0;
+    if (!runtime || FAILED(runtime->GetIconResource(u"MainIcon", &module, &resourceId)))
+        return;
+    HICON big = pluginresources::IconsUtils::GetResourceIcon(module, resourceId, 1);
+    HICON small = pluginresources::IconsUtils::GetResourceIcon(module, resourceId, 0);
+    if (!big || !small)
+        return;
+    ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
 }  // namespace
 
 // ---- prompt ----
@@ -88,6 +104,7 @@ bool CMeetingPromptDlg::ProcessWindowMessage(HWND window, UINT msg, WPARAM wPara
 void CMeetingPromptDlg::OnInitDialog() {
     if (IPluginRuntime* runtime = Runtime())
         SetWindowText(runtime->GetProductName().c_str());
+    SetMainIcons(m_hWnd);
     CenterWindow();
 }
 
@@ -254,6 +271,7 @@ bool CMeetingAccountDlg::ProcessWindowMessage(HWND window, UINT msg, WPARAM wPar
             if (!m_hWnd)
                 m_hWnd = window;
             InitDialog();
+            SetMainIcons(m_hWnd);
             result = 0;
             return true;
         case WM_CLOSE:

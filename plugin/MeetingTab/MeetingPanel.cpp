@@ -63,6 +63,8 @@ std::shared_ptr<CMeetingPanel> CMeetingPanel::GetInstance() {
 
 void CMeetingPanel::ReleaseInstance() { s_panel.reset(); }
 
+std::shared_ptr<CMeetingPanel> CMeetingPanel::ExistingInstance() { return s_panel; }
+
 CMeetingPanel::CMeetingPanel() {
     CHideWnd* hidden = CHideWnd::GetInstance();
     hidden->Initialize();
@@ -175,6 +177,9 @@ bool CMeetingPanel::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, L
         if (m_calendarView.IsValid())
             m_calendarView.SetCalendarChecked(false);
         result = 0;
+        return true;
+    case WM_MEETING_SHOW_ACCOUNT_DLG:
+        result = OnShowMeetingAccountDlg();
         return true;
     default:
         passOn = true;

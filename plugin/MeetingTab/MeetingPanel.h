@@ -34,6 +34,8 @@ public:
     static std::shared_ptr<CMeetingPanel> GetInstance();
     // Forgets the process-wide panel (unload); holders keep theirs.
     static void ReleaseInstance();
+    // The panel when one was made; never makes one.
+    static std::shared_ptr<CMeetingPanel> ExistingInstance();
 
     CMeetingPanel();
     ~CMeetingPanel() override;
@@ -56,6 +58,8 @@ public:
     void UpdateMeetingItem(MeetingInfo* meeting);
     // An attendee reminder or invitation another user sent as an instant-message command; other codes are ignored.
     void OnMeetingAlertMessage(const ImCmdInfo& command);
+    // WM_MEETING_SHOW_ACCOUNT_DLG: the account dialog runs over the tab; answers the account state afterwards.
+    int OnShowMeetingAccountDlg();
     // A pick in the host's search area, for the invite and remind dialogs; 0 while neither is open.
     int OnSearchResult(int searchControlId, KelvoSelectionContextPtr context);
 

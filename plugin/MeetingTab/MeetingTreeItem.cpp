@@ -71,21 +71,28 @@ int CMeetingTreeItem::Scale(int length) const {
     return dpi == 96 ? length : MulDiv(length, dpi, 96);
 }
 
-MeetingInfo* CMeetingTreeItem::Meeting() const { return CMeetingMgr::GetInstance()->GetMeetingByEventID(m_strEventID); }
+MeetingInfo* CMeetingTreeItem::Meeting() const {
+    return m_pLayoutMeeting ? m_pLayoutMeeting : CMeetingMgr::GetInstance()->GetMeetingByEventID(m_strEventID);
+}
 
 void CMeetingTreeItem::SetItemWidth(int clientWidth) { m_nContentWidth = clientWidth - Scale(12) - Scale(30); }
 
-void CMeetingTreeItem::RebuildSubItems() {
+void CMeetingTreeItem::RebuildSubItems(MeetingInfo* meeting) {
     if (m_tvItem.IsEmpty()) return;
     RemoveAllSubItems();
     m_nHeight = Scale(6) + Scale(8);
-    if (Meeting()) {
+    // Looked up once for the whole layout: the day's set does not change while the row is placed.
+    m_pLayoutMeeting = meeting && meeting->EventID == m_strEventID
+                           ? meeting
+                           : CMeetingMgr::GetInstance()->GetMeetingByEventID(m_strEventID);
+    if (m_pLayoutMeeting) {
         LayoutTitleLine();
         LayoutTime();
         LayoutHost();
         LayoutLocation();
         UpdateActionBar();
     }
+    m_pLayoutMeeting = nullptr;
     m_tvItem.SetHeight(m_nHeight);
     for (int id : kButtonIds) {
         if (QZ::CViewSubItem* button = GetItemByCtrlID(id)) {
@@ -95,11 +102,12 @@ void CMeetingTreeItem::RebuildSubItems() {
     }
 }
 
-int CMeetingTreeItem::TextLine(QZ::CViewSubItem* sub, int y, int maxWidth) {
+int CMeetingTreeItem::TextLine(QZ::CViewSubItem* sub, int y, int maxWidth, bool fullWidth) {
     RECT r{};
     static_cast<CTextViewSubItem*>(sub)->CalcTextRect(r, m_bSelected);
     const int height = Height(r);
-    sub->SetBounds(Scale(30), y, std::min(Width(r), maxWidth), height, QZ::TKL_ALIGN_LEFT, QZ::TKL_ALIGN_TOP);
+    const int width = fullWidth ? std::max(0, maxWidth) : std::min(Width(r), maxWidth);
+    sub->SetBounds(Scale(30), y, width, height, QZ::TKL_ALIGN_LEFT, QZ::TKL_ALIGN_TOP);
     AddSubItem(sub);
     return height;
 }
@@ -151,7 +159,7 @@ void CMeetingTreeItem::LayoutHost() {
     const std::u16string text = MakeHostText(m->HostEmail);
     host->SetText(text);
     host->SetHint(text);
-    m_nHeight += TextLine(host, m_nHeight - Scale(8), m_nContentWidth - Scale(10) - bw);
+    m_nHeight += TextLine(host, m_nHeight - Scale(8), m_nContentWidth - Scale(10) - bw, true);
 }
 
 void CMeetingTreeItem::LayoutLocation() {
@@ -161,7 +169,7 @@ void CMeetingTreeItem::LayoutLocation() {
     auto* location = new CMeetingLocationView(m_pWindow);
     location->SetText(m->Location);
     location->SetHint(m->Location);
-    m_nHeight += TextLine(location, m_nHeight - Scale(8), m_nContentWidth - Scale(10) - bw);
+    m_nHeight += TextLine(location, m_nHeight - Scale(8), m_nContentWidth - Scale(10) - bw, true);
 }
 
 void CMeetingTreeItem::UpdateActionBar() {
@@ -349,15 +357,15 @@ MeetingInfo* CMeetingTreeCtrl::GetSelectedMeeting() const {
     return row ? CMeetingMgr::GetInstance()->GetMeetingByEventID(row->GetEventID()) : nullptr;
 }
 
-void CMeetingTreeCtrl::RelayoutItem(CMeetingTreeItem* row) {
-    if (row && !row->m_tvItem.IsEmpty()) LayoutRow(row, IsBranchSelected(row->m_tvItem));
+void CMeetingTreeCtrl::RelayoutItem(CMeetingTreeItem* row, MeetingInfo* meeting) {
+    if (row && !row->m_tvItem.IsEmpty()) LayoutRow(row, IsBranchSelected(row->m_tvItem), meeting);
 }
 
-void CMeetingTreeCtrl::LayoutRow(CMeetingTreeItem* row, bool selected) {
+void CMeetingTreeCtrl::LayoutRow(CMeetingTreeItem* row, bool selected, MeetingInfo* meeting) {
     if (!row || row->m_tvItem.IsEmpty()) return;
     row->m_bSelected = selected;
     row->SetItemWidth(ClientWidth());
-    row->RebuildSubItems();
+    row->RebuildSubItems(meeting);
 }
 
 QZ::CTVItem CMeetingTreeCtrl::FindSelectedChild(QZ::CTVItem item) {
@@ -384,8 +392,12 @@ bool CMeetingTreeCtrl::IsBranchSelected(QZ::CTVItem item) {
 }
 
 void CMeetingTreeCtrl::OnSelChanged(QZ::CTVItem item) {
-    if (item.IsEmpty()) return;
     const QZ::CTVItem selected = GetSelectedItem();
+    // Nothing selected any more: the row that was goes back to its plain layout.
+    if (item.IsEmpty()) {
+        if (!selected.IsEmpty()) LayoutRow(RowOf(TopLevelOf(selected)), false);
+        return;
+    }
     if (selected == item) return;
     const QZ::CTVItem top = TopLevelOf(item);
     const QZ::CTVItem oldTop = TopLevelOf(selected);

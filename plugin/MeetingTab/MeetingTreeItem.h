@@ -19,7 +19,8 @@ public:
     void DrawItem(HDC hdc, RECT rc, int state) override;
     void SetItemWidth(int clientWidth);
     // Removes every sub-item and places them again for the meeting as it is now; nothing without a tree item.
-    void RebuildSubItems();
+    // meeting, when the caller has the row's record at hand, saves looking it up.
+    void RebuildSubItems(MeetingInfo* meeting = nullptr);
     const std::u16string& GetEventID() const { return m_strEventID; }
 
     QZ::CTVItem m_tvItem;
@@ -50,9 +51,11 @@ private:
     int LayoutRoomJoinButton(const MeetingInfo& meeting, int rightMargin, int y, int maxWidth);
     int PlaceButton(int ctrlId, UINT textId, UINT hintId, const MeetingInfo& meeting, bool shown, int rightMargin,
                     int y, int maxWidth);
-    int TextLine(QZ::CViewSubItem* sub, int y, int maxWidth);
+    // fullWidth: the line takes maxWidth whatever its text measures.
+    int TextLine(QZ::CViewSubItem* sub, int y, int maxWidth, bool fullWidth = false);
 
     std::u16string m_strEventID;
+    MeetingInfo* m_pLayoutMeeting = nullptr;  // the record while RebuildSubItems runs
 };
 
 // The tree the meeting rows live in.
@@ -68,7 +71,7 @@ public:
     CMeetingTreeItem* InsertMeetingItem(const MeetingInfo* meeting);
     QZ::CTVItem FindMeetingItem(const std::u16string& eventId) const;
     MeetingInfo* GetSelectedMeeting() const;
-    void RelayoutItem(CMeetingTreeItem* row);
+    void RelayoutItem(CMeetingTreeItem* row, MeetingInfo* meeting = nullptr);
     static QZ::CTVItem FindSelectedChild(QZ::CTVItem item);
     // Whether the item's top-level ancestor or anything below it is selected.
     static bool IsBranchSelected(QZ::CTVItem item);
@@ -90,7 +93,7 @@ protected:
 
 private:
     int ClientWidth() const;
-    void LayoutRow(CMeetingTreeItem* row, bool selected);
+    void LayoutRow(CMeetingTreeItem* row, bool selected, MeetingInfo* meeting = nullptr);
     static CMeetingTreeItem* RowOf(QZ::CTVItem item);
     static QZ::CTVItem TopLevelOf(QZ::CTVItem item);
 };

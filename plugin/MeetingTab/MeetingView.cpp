@@ -1,5 +1,6 @@
 #include "MeetingView.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "Base64.h"
@@ -90,7 +91,18 @@ void CMeetingView::UpdateMeetingList(const std::set<MeetingInfo>* meetings) {
 }
 
 void CMeetingView::InsertOrUpdateRows(const std::set<MeetingInfo>& meetings) {
-    for (const MeetingInfo& meeting : meetings) UpdateMeetingItem(&meeting);
+    if (!m_tree.IsValid()) return;
+    // The rows there are, by the meeting they show: one pass over the tree, not one search per meeting.
+    std::unordered_map<std::u16string, CMeetingTreeItem*> rows;
+    for (QZ::CTVItem item = m_tree.GetRoot().GetFirstChild(); !item.IsEmpty(); item = item.GetNextSibling()) {
+        if (auto* row = dynamic_cast<CMeetingTreeItem*>(static_cast<QZ::CViewItem*>(item.GetData())))
+            rows.emplace(row->GetEventID(), row);
+    }
+    for (const MeetingInfo& meeting : meetings) {
+        auto found = rows.find(meeting.EventID);
+        CMeetingTreeItem* row = found != rows.end() ? found->second : m_tree.InsertMeetingItem(&meeting);
+        m_tree.RelayoutItem(row, const_cast<MeetingInfo*>(&meeting));
+    }
     m_tree.m_bUserSelected = false;
 }
 

@@ -306,3 +306,37 @@ TEST_F(InstantMeetingTest, AnInvitationIsAToastUntilItIsCancelled) {
     client.pumpUntilIdle();
     EXPECT_TRUE(client.notifications().toasts()[0].closed);
 }
+
+TEST_F(InstantMeetingTest, EventsFromAWorkerThreadReachTheDialogsAndButtonsOnTheUserInterfaceThread) {
+    signedIn();
+    chat(3, {.id = 8, .kind = fw::ConversationKind::Group, .participants = {"bo@x"}, .personalRoomState = 1});
+    ASSERT_EQ(meetNow(3)->text, u"Meet Now");
+    world().dispatcher().setDeliveryThread(fw::DeliveryThread::Worker);
+
+    events().showMeetingWaitDialog();
+    events().meetingDeclined("s1", "bo@x");
+    world().dispatcher().waitForWorker();
+    EXPECT_TRUE(dialogs(kWait).empty());  // handed over, not made on the worker
+    client.pumpUntilIdle();
+    ASSERT_EQ(dialogs(kWait).size(), 1u);
+    ASSERT_EQ(dialogs(kReInvitation).size(), 1u);
+    EXPECT_EQ(::GetWindowThreadProcessId(dialog(kWait)->GetHWND(), nullptr), ::GetCurrentThreadId());
+
+    events().hideMeetingWaitDialog();
+    world().dispatcher().waitForWorker();
+    EXPECT_EQ(dialogs(kWait).size(), 1u);
+    client.pumpUntilIdle();
+    EXPECT_TRUE(dialogs(kWait).empty());
+
+    // The room's notifier and the conversation service call from the worker too.
+    world().conversations().setPersonalRoomState(8, 2);
+    world().dispatcher().waitForWorker();
+    EXPECT_EQ(meetNow(3)->text, u"Meet Now");
+    client.pumpUntilIdle();
+    EXPECT_EQ(meetNow(3)->text, u"Join in Meravo");
+    world().answers().set("MeetingService::isMeetingServiceEnabled", 0);
+    world().conversations().capabilitiesChanged();
+    world().dispatcher().waitForWorker();
+    client.pumpUntilIdle();
+    EXPECT_EQ(meetNow(3), nullptr);
+}

@@ -101,6 +101,25 @@ TEST(Screen, TextKeepsToItsRectangleUnlessToldNotTo) {
     EXPECT_GT(dark(free, 31, 60), 10);
     EXPECT_EQ(dark(free, 61, 80), 0);  // glyphs fill the measured box and no more
 
+    // At every height the line ends where its box ends, so a box as wide as the text cuts nothing off.
+    for (int h : {12, 16, 20, 27}) {
+        DrawRecord fitted = text(DT_SINGLELINE | DT_NOCLIP);
+        fitted.text = u"Monday, December 28, 2026";
+        fitted.font.lfHeight = -h;
+        fitted.rect = RECT{107, 0, 107 + 25 * ((h + 1) / 2), h};
+        fitted.layout = fitted.rect;
+        const int right = fitted.rect.right;
+        win32::screen::Image image = win32::screen::RenderDrawing({fitted}, right + 20, h + 2);
+        auto inkIn = [&](int from, int to) {
+            int n = 0;
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < h; ++y) n += GetRValue(image.At(x, y)) < 160;
+            return n;
+        };
+        EXPECT_GT(inkIn(right - 4, right), 0) << h;    // the '6' reaches the box's edge
+        EXPECT_EQ(inkIn(right + 1, right + 20), 0) << h;  // and no further
+    }
+
     DrawRecord opaque = text(DT_NOCLIP);
     opaque.bkMode = OPAQUE;
     opaque.color2 = RGB(0, 0, 255);

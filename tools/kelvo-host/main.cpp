@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include "AccountDemo.h"
 #include "SecureString.h"
 #include "fw/Events.h"
 #include "fw/StandIns.h"
@@ -28,6 +29,7 @@
 #include "host/Samples.h"
 #include "Shots.h"
 #include "SharingSteps.h"
+#include "ToastSteps.h"
 #include "TabSteps.h"
 #include "win32/testing.h"
 
@@ -55,6 +57,9 @@ const StepInfo kSteps[] = {
     {"prevday", "the user moves a day back"},
     {"refresh", "the user refreshes the meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
+    {"reminder", "five minutes before the next meeting: its reminder toast"},
+    {"join", "the user presses Join on the reminder toast"},
+    {"alert", "a contact sends an attendee reminder as an instant-message command"},
     {"clock", "time moves on"},
     {"chat", "the user opens a one-to-one chat with a contact"},
     {"share", "the user presses the chat toolbar's Share button"},
@@ -65,6 +70,8 @@ const StepInfo kSteps[] = {
     {"declined", "a second share: the contact declines, then the share fails"},
     {"invitation", "a contact invites the user to view a screen share"},
     {"accept", "the user accepts the invitation toast"},
+    {"account", "without a meeting account the tab's Meet Now opens the account dialog"},
+    {"sso", "in DPL mode a single-sign-on site is added through the sign-on library"},
     {"signout", "the user signs out"},
     {"stop", "the host stops the plug-in"},
     {"unload", "the host unloads the plug-in"},
@@ -371,6 +378,11 @@ private:
                                      if (m_clock)
                                          m_clock->advance(std::chrono::seconds(seconds));
                                  }};
+    demo::ToastSteps m_toasts{*m_client, [this] {
+                                  if (m_clock)
+                                      m_clock->advance(std::chrono::seconds(1));
+                                  m_client->pumpUntilIdle();
+                              }};
     host::SampleSet m_samples;
     std::optional<win32::ManualClock> m_clock;
     int m_year = 0, m_month = 0, m_day = 0;
@@ -665,6 +677,11 @@ void Demo::runStep(const StepInfo& step) {
         showCache();
     } else if (name == "clock") {
         moveClock();
+    } else if (name == "account") {
+        demo::accountSteps(*m_client);
+    } else if (name == "sso") {
+        demo::ssoSteps(*m_client);
+    } else if (m_toasts.run(name)) {
     } else if (m_sharing.run(name)) {
         sharingStep = true;
     } else if (name == "signout") {

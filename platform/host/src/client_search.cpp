@@ -4,11 +4,7 @@
 namespace host {
 
 HRESULT Client::searchPicked(int id, const std::vector<SearchPick>& picks) {
-    ComPtr<IKelvoSearchAreaEvents> events = query<IKelvoSearchAreaEvents>(IID_IKelvoSearchAreaEvents);
-    if (!events)
-        return E_NOINTERFACE;
-    step("IKelvoSearchAreaEvents::onSearchResultSelected(" + std::to_string(id) + ")");
-    return events->onSearchResultSelected(id, SearchControlHost::pickContext(picks));
+    return searchResultSelected(id, SearchControlHost::pickContext(picks));
 }
 
 }  // namespace host

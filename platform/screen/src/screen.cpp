@@ -117,6 +117,11 @@ void DrawTextRecord(cairo_t* cr, const DrawRecord& r) {
     cairo_select_font_face(cr, "DejaVu Sans", r.font.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            r.font.lfWeight >= FW_SEMIBOLD ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, h * 0.85);
+    // Unrounded advances, so the measured line and the drawn one have the same width once stretched.
+    cairo_font_options_t* fontOptions = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, fontOptions);
+    cairo_font_options_destroy(fontOptions);
     const std::string text = Utf16ToUtf8(r.text);
     cairo_text_extents_t extents{};
     cairo_text_extents(cr, text.c_str(), &extents);
@@ -264,3 +269,9 @@ bool WritePng(const Image& image, const std::string& path) {
 }
 
 }  // namespace win32::screen
+
+// fontconfig, which cairo uses for the text, keeps its configuration until the process ends; the leak checker of
+// sanitized builds is told so rather than reporting it in every test that draws text.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
