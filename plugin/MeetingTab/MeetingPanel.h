@@ -85,7 +85,6 @@ public:
     LRESULT OnCalendarSettingsLink();
     void ShowInviteDialog();
     void DestroyDialogs();
-    int OnShowMeetingAccountDlg();
     CMeetingInviteReminder* GetInviteDialog() const { return m_pInviteDlg; }
     CMeetingInviteReminder* GetRemindDialog() const { return m_pRemindDlg; }
 

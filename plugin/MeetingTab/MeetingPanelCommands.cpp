@@ -3,7 +3,6 @@
 #include "CalendarIntegrationController.h"
 #include "CalendarOptionTab.h"
 #include "MeetingAccountController.h"
-#include "MeetingAccountDlg.h"
 #include "MeetingAccountTab.h"
 #include "MeetingInviteReminder.h"
 #include "MeetingMenu.h"
@@ -92,9 +91,6 @@ bool CMeetingPanel::ProcessCommandMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_MEETING_REMIND_INFO:
         ShowRemindDialog(true);
         result = 0;
-        return true;
-    case WM_MEETING_SHOW_ACCOUNT_DLG:
-        result = OnShowMeetingAccountDlg();
         return true;
     default:
         return false;
@@ -257,13 +253,6 @@ LRESULT CMeetingPanel::OnCalendarSettingsLink() {
     if (page)
         ShowOptionsPage(page->m_pOptionsWindow, page->m_ppRuntime ? *page->m_ppRuntime : nullptr, page->m_bstrTabId);
     return 0;
-}
-
-int CMeetingPanel::OnShowMeetingAccountDlg() {
-    CMeetingAccountDlg* dialog = CMeetingAccountDlg::GetInstance();
-    if (dialog)
-        dialog->DoModal(m_hWnd);
-    return CMeetingMgr::GetInstance()->GetMeetingAccountState();
 }
 
 // --- the attendee dialogs ---
