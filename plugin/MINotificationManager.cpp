@@ -8,6 +8,7 @@
 #include "ReminderMgr.h"
 #include "PluginLog.h"
 #include "TimerUtils.h"
+#include "UIThreadHandOver.h"
 #include "kelvoutils/FileUtils.h"
 #include "kelvoutils/StringUtils.h"
 #include "win32/utf.h"
@@ -34,15 +35,20 @@ void CMINotificationCallback::OnClicked(LONG id) {
     CMINotificationManager::GetInstance()->OnClicked(id);
 }
 
+// Photos come from the contact service, on whatever thread it uses.
 void CMINotificationCallback::onContactPhotoChanged(std::shared_ptr<RQFSolvane::Contact> contact,
                                                     std::shared_ptr<RQFSolvane::ContactPhoto> photo) {
-    CMINotificationManager::GetInstance()->OnContactPhotoUpdated(std::move(contact), std::move(photo));
+    CUIThreadHandOver::Run([contact = std::move(contact), photo = std::move(photo)] {
+        CMINotificationManager::GetInstance()->OnContactPhotoUpdated(contact, photo);
+    });
 }
 
 void CMINotificationCallback::onContactPhotoUnavailable(std::shared_ptr<RQFSolvane::Contact> contact) {
-    CMINotificationManager::GetInstance();
-    if (contact)
-        contact->refresh();
+    CUIThreadHandOver::Run([contact = std::move(contact)] {
+        CMINotificationManager::GetInstance();
+        if (contact)
+            contact->refresh();
+    });
 }
 
 CMINotificationManager* CMINotificationManager::GetInstance() {

@@ -179,3 +179,23 @@ TEST_F(AccountRules, DeletingForgetsTheSitesErrorBeforeTheServiceIsAsked) {
     EXPECT_EQ(world.calls().count("MeetingAccountService::deleteMeetingAccount"), 1u);
     EXPECT_FALSE(recordedWhenAsked);
 }
+
+// An empty site text names no account, so nothing acts on the first account for it; a beginning of a site URL or
+// a display name does.
+TEST_F(AccountRules, AnEmptyTextNamesNoAccount) {
+    signIn();
+    world.meetingAccounts({{"one.meravo.com/x", "ann"}, {"two.meravo.com", "bo"}});
+    SiteItemList list;
+    SyncMeetingAccountList(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].m_strName, u"one");
+    EXPECT_EQ(list[0].m_bDefault, 1);
+    EXPECT_EQ(list[1].m_bDefault, 0);
+    EXPECT_EQ(FindSiteItemBySite(list, u""), nullptr);
+    EXPECT_EQ(FindSiteItemByNameOrSite(list, u""), nullptr);
+    EXPECT_FALSE(list[0].IsSameSite(u""));
+    EXPECT_EQ(FindSiteItemBySite(list, u"two.mer"), &list[1]);
+    EXPECT_EQ(FindSiteItemByNameOrSite(list, u"two"), &list[1]);
+    EXPECT_EQ(FindSiteItemBySite(list, u"two"), &list[1]);
+    EXPECT_EQ(FindSiteItemBySite(list, u"Two"), nullptr);  // case counts
+}

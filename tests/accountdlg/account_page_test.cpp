@@ -163,16 +163,18 @@ TEST_F(AccountDialogTest, SignOutEndsAnOpenDialogAndTheNextSignInStartsAfresh) {
     world().meetingAccounts({Account("acme.meravo.com", "ann", "pw")});
     world().meetingAccountUsable(true);
     signIn();
+    bool promptEnded = false;
     run({
         [] { av::Click(av::kDelete); },  // the prompt is up, then the user signs out
-        [this] {
+        [&] {
             client.signOut();
+            promptEnded = av::Prompt() == nullptr;
             client.signIn();  // the states are replaced while the loops unwind
         },
     });
     ASSERT_EQ(views.size(), 3u);
     EXPECT_FALSE(views[2].open);
-    EXPECT_EQ(av::Prompt(), nullptr);
+    EXPECT_TRUE(promptEnded);
     EXPECT_EQ(count("MeetingAccountService::deleteMeetingAccount"), 0u);  // the prompt ended as No
 
     // The next opening runs on the new states.
@@ -216,4 +218,41 @@ TEST_F(AccountDialogTest, AnAnswerWithoutAnAccountStillEndsTheWait) {
     EXPECT_EQ(views[4].message, "Cannot verify your account. Check your username and password.") << describe(views[4]);
     EXPECT_FALSE(views[4].waiting);
     EXPECT_EQ(views[4].buttons.substr(0, 1), "E");
+}
+
+// Opened from the tab (what its Meet Now sends without an account), the dialog is not the options page's to close:
+// the sign-out itself ends it.
+TEST_F(AccountDialogTest, SignOutEndsADialogOpenedFromTheTab) {
+    signIn();
+    ASSERT_EQ(client.tabCreated(), 1);
+    client.pumpUntilIdle();
+    HWND panel = nullptr;
+    for (const auto& [id, hubTab] : client.hub().tabs())
+        if (hubTab.parent)
+            panel = GetWindow(hubTab.parent, GW_CHILD);
+    ASSERT_TRUE(IsWindow(panel));
+    bool openBefore = false, openAfter = true;
+    W32ScriptModalIdle([&] {
+        openBefore = av::Dialog() != nullptr;
+        client.signOut();
+        openAfter = av::Dialog() != nullptr;
+    });
+    W32ScriptModalIdle([] {
+        if (QZ::CTklWin* d = av::Dialog())
+            d->SendMessage(WM_CLOSE);
+    });
+    win32::ClearMessageLog();
+    win32::StartMessageLog();
+    SendMessageW(panel, WM_USER + 12, 0, 0);
+    win32::StopMessageLog();
+    win32::ClearModalScripts();
+    EXPECT_TRUE(openBefore);
+    EXPECT_FALSE(openAfter);
+
+    // The dialog carries the host's main icon, big and small.
+    size_t icons = 0;
+    for (const win32::LoggedMessage& m : win32::MessageLog())
+        if (m.msg == WM_SETICON)
+            ++icons;
+    EXPECT_EQ(icons, 2u);
 }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "PaintSupport.h"
 #include "tkl/TklTree.h"
 #include "tkl_fixture.h"
 #include "win32/testing.h"
@@ -58,6 +59,7 @@ struct Tree : ::testing::Test {
     void TearDown() override {
         if (IsWindow(dialog)) DestroyWindow(dialog);
     }
+    std::vector<win32::DrawRecord> Repaint() { return testsupport::Repainted(tree.GetHWND()); }
     // A row of height h with a 40x20 sub-item placed 10 from the row's right edge.
     QZ::CTVItem AddRow(const std::u16string& text, int h, int subId) {
         auto* row = new Counted(tree.GetTklWin());
@@ -82,25 +84,20 @@ TEST_F(Tree, RowsStackAndDrawTheirSubItemsAligned) {
               reinterpret_cast<LRESULT>(tree.GetRoot().GetHandle()));
     EXPECT_EQ(b.GetItemRect().top, 50);
 
-    HDC dc = CreateCompatibleDC(nullptr);
-    SendMessageW(tree.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
     std::vector<RECT> texts;
-    for (const auto& r : win32::Drawing(dc)) {
+    for (const auto& r : Repaint()) {
         if (r.kind == win32::DrawRecord::Text) texts.push_back(r.layout);
     }
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].left, 300 - 10 - 40);
     EXPECT_EQ(texts[0].top, 5);
     EXPECT_EQ(texts[1].top, 55);
-    DeleteDC(dc);
 }
 
 TEST_F(Tree, AClickOnASubItemSelectsTheRowAndThenTellsTheParent) {
     AddRow(u"A", 50, 7);
     QZ::CTVItem b = AddRow(u"B", 50, 8);
-    HDC dc = CreateCompatibleDC(nullptr);
-    SendMessageW(tree.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);  // rows learn their rectangles
-    DeleteDC(dc);
+    Repaint();  // rows learn their rectangles
 
     SendMessageW(tree.GetHWND(), WM_LBUTTONDOWN, 0, MAKELPARAM(270, 60));  // on B's sub-item
     EXPECT_EQ(tree.GetSelectedItem(), b);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "PaintSupport.h"
+
 #include "MeetingPlugin.h"
 #include "tkl/TklApp.h"
 #include "win32/testing.h"
@@ -72,13 +74,6 @@ inline std::vector<win32::DrawRecord> Pictures(HDC dc) {
     return OfKind(win32::Drawing(dc), win32::DrawRecord::Picture);
 }
 
-// What the window shows once the window manager has had it repaint: its top-level window on the screen, the window
-// invalidated and sent WM_PAINT.
-inline std::vector<win32::DrawRecord> Repainted(HWND hwnd) {
-    ShowWindow(GetAncestor(hwnd, GA_ROOT), SW_SHOWNA);
-    InvalidateRect(hwnd, nullptr, TRUE);
-    UpdateWindow(hwnd);
-    return win32::ScreenDrawing(hwnd);
-}
+using testsupport::Repainted;
 
 }  // namespace rowstest
