@@ -828,7 +828,9 @@ void CMeetingMgr::addTQRMeetingInfo(TQRMeetingInfo& info) {
         meeting->HasSipUrl = true;
         meeting->SipUrl = info.SipUrl;
         meeting->HostKey = info.HostKey;
-        CMeetingPanel::GetInstance()->UpdateMeetingItem(meeting);
+        // The model makes no tab of its own: only a tab that exists shows the room.
+        if (auto panel = CMeetingPanel::ExistingInstance())
+            panel->UpdateMeetingItem(meeting);
         const std::string eventId = WStringToString(meeting->EventID);
         CMINotificationManager::GetInstance()->UpdateMeetingReminderNotification(
             eventId, true, meeting->SipUrl, std::make_shared<rqf::SecureString>(meeting->HostKey));

@@ -63,6 +63,8 @@ std::shared_ptr<CMeetingPanel> CMeetingPanel::GetInstance() {
 
 void CMeetingPanel::ReleaseInstance() { s_panel.reset(); }
 
+std::shared_ptr<CMeetingPanel> CMeetingPanel::ExistingInstance() { return s_panel; }
+
 CMeetingPanel::CMeetingPanel() {
     CHideWnd* hidden = CHideWnd::GetInstance();
     hidden->Initialize();

@@ -30,6 +30,8 @@ public:
     static std::shared_ptr<CMeetingPanel> GetInstance();
     // Forgets the process-wide panel (unload); holders keep theirs.
     static void ReleaseInstance();
+    // The panel when one was made; never makes one.
+    static std::shared_ptr<CMeetingPanel> ExistingInstance();
 
     CMeetingPanel();
     ~CMeetingPanel() override;

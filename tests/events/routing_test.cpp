@@ -191,6 +191,8 @@ TEST_F(RoutingTest, DetailForRemindGoesToTheModelThenTheRemindDialog) {
 }
 
 TEST_F(RoutingTest, RemovedCallbackIsNotCalledAgain) {
+    // A delivery still queued in the loop; one a worker already made is handed over and stays an event.
+    world.dispatcher().setDeliveryThread(fw::DeliveryThread::UserInterface);
     events.initOutlookFailed();
     signOut();
     pump();

@@ -275,3 +275,23 @@ TEST_F(EventsTest, WorkerThreadEventsAreHandedOverBeforeTheyTouchTheModelOrAWind
         EXPECT_EQ(r.thread, std::this_thread::get_id());
     EXPECT_EQ(CMeetingMgr::GetInstance()->GetMeetingList().size(), 1u);
 }
+
+namespace events_test {
+namespace {
+
+TEST_F(EventsTest, LogoutAndAccountReadyReachTheTabAndDetailsGoToTheService) {
+    TabWindow tab(&sink);
+    signIn();
+    tab.received.clear();
+    sink.OnLogout();
+    sink.OnMeetingAccountReady(u"site.example");
+    pump();
+    EXPECT_EQ(tab.messages(), (std::vector<UINT>{WM_MEETING_LOGOUT, WM_MEETING_ACCOUNT_READY}));
+
+    sink.ShowMeetingDetail(u"ev-9");
+    ASSERT_EQ(world.calls().of("viewMeetingDetail").size(), 1u);
+    EXPECT_EQ(world.calls().of("viewMeetingDetail")[0].args, std::vector<std::string>{"ev-9"});
+}
+
+}  // namespace
+}  // namespace events_test

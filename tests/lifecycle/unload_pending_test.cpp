@@ -67,3 +67,21 @@ TEST_F(LifecycleTest, LateMeetingCallbacksAndAccountAnswersAfterUnloadReachNothi
 
 }  // namespace
 }  // namespace lifecycle_test
+
+namespace lifecycle_test {
+namespace {
+
+// The gate keeps the service it found first; one withdrawn after that is missed at sign-in, and the tab still comes.
+TEST_F(LifecycleTest, AMeetingServiceWithdrawnAfterTheGateOpenedIsReportedAtSignIn) {
+    ASSERT_EQ(client.initialise(), S_OK);
+    ASSERT_EQ(client.hubLoaded(5), S_OK);
+    ASSERT_TRUE(client.query<IKelvoToolbarEvents>(IID_IKelvoToolbarEvents));  // the gate is open
+    world().withdrawService("class RQFSolvane::MeetingService");
+    ASSERT_EQ(client.signIn(), S_OK);
+    EXPECT_TRUE(logged(0, "Failed to get the meeting service"));
+    EXPECT_EQ(world().calls().count("startFeatureSets"), 0u);
+    EXPECT_EQ(client.hub().tabs().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lifecycle_test

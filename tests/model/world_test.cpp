@@ -5,13 +5,15 @@
 #include "RQFSolvane/MeetingCallback.h"
 #include "ReminderMgr.h"
 #include "StringHelper.h"
+#include "UIThreadHandOver.h"
 #include "fw/MeetingWorldSession.h"
 
 namespace {
 
 using modeltest::Time;
 
-// What reaches the plug-in's meeting callback is handed to the model the way the sink does.
+// What reaches the plug-in's meeting callback is handed over to the user-interface thread and to the model the way
+// the plug-in's callback and sink do.
 class ListToModel : public RQFSolvane::MeetingCallback {
 public:
     void onMeetingAccountStateChanged(int32_t) override {}
@@ -19,14 +21,19 @@ public:
     void onMeetingList(std::shared_ptr<RQFSolvane::MeetingListRequest>, std::shared_ptr<RQFSolvane::MeetingList> list,
                        int32_t) override {
         if (list && !list->empty())
-            CMeetingMgr::GetInstance()->SetMeetingList(StringToWString(list->front()->getListXml()));
+            CUIThreadHandOver::Run([xml = list->front()->getListXml()] {
+                CMeetingMgr::GetInstance()->SetMeetingList(StringToWString(xml));
+            });
     }
     void onMeetingListCleared() override {}
     void onMeetingDetailForRemind(std::shared_ptr<RQFSolvane::Meeting> meeting) override {
-        CMeetingMgr::GetInstance()->ParseMeetingInfoEx(StringToWString(meeting->getListXml()),
-                                                       StringToWString(meeting->getDetailXml()));
+        CUIThreadHandOver::Run([list = meeting->getListXml(), detail = meeting->getDetailXml()] {
+            CMeetingMgr::GetInstance()->ParseMeetingInfoEx(StringToWString(list), StringToWString(detail));
+        });
     }
-    void onTQRMeetingInfo(std::string info) override { tqr = info; }
+    void onTQRMeetingInfo(std::string info) override {
+        CUIThreadHandOver::Run([this, info] { tqr = info; });
+    }
     void onInitOutlookFailed() override {}
     void onInitMeetingResult(int) override {}
     void onMeetingInProgress(std::string, std::string) override {}
@@ -87,9 +94,20 @@ protected:
         tomorrow.end = fw::localSeconds(2026, 12, 29, 10);
         world().meetings().add(tomorrow);
 
+        CUIThreadHandOver::Start();
         world().meetingSession().addMeetingCallback(callback);
     }
-    void Deliver() { world().dispatcher().runPending(); }
+    void TearDown() override {
+        world().meetingSession().removeMeetingCallback(callback);
+        CUIThreadHandOver::Stop();
+        ModelTest::TearDown();
+    }
+    // The framework's deliveries, from the loop or from its worker, and what they handed over.
+    void Deliver() {
+        world().dispatcher().runPending();
+        world().dispatcher().waitForWorker();
+        win32::PumpUntilIdle();
+    }
 
     CMeetingMgr& model = *CMeetingMgr::GetInstance();
     std::shared_ptr<ListToModel> callback = std::make_shared<ListToModel>();

@@ -126,8 +126,31 @@ public:
     HRESULT conversationWindowDestroyed(LONG window);
     HRESULT conversationSelected(LONG window, LONG conversationId);
 
+    // The other host events the plug-in implements, one call each (client_events.cpp).
+    // Tab selection for any tab id (tabSelected() names the plug-in's own tab).
+    HRESULT tabSelected(LONG tabId);
+    HRESULT tabDeselected(LONG tabId);
+    // The hub asks the plug-in to fill the selection context of its tab.
+    HRESULT selectionContextWanted(KelvoSelectionContextPtr context);
+    // The host's shell menus: made, about to show, closed, one of the plug-in's items chosen.
+    HRESULT shellMenuCreated(LONG menuId, const std::u16string& menuName, KelvoSelectionContextPtr context = nullptr);
+    HRESULT shellMenuShowing(LONG menuId, const std::u16string& menuName, KelvoSelectionContextPtr context = nullptr);
+    HRESULT shellMenuClosed(LONG menuId);
+    HRESULT shellMenuCommand(LONG commandId, KelvoSelectionContextPtr context = nullptr);
+    HRESULT searchResultSelected(int searchControlId, KelvoSelectionContextPtr context = nullptr);
+    // The options window and the plug-in's pages in it.
+    HRESULT optionsTabCreated(const std::u16string& tabId, HWND parent);
+    HRESULT optionsTabInit(const std::u16string& tabId);
+    HRESULT optionsTabHidden(const std::u16string& tabId);
+    HRESULT optionsTabShown();
+    HRESULT optionsOK();
+    HRESULT optionsApply();
+    HRESULT optionsCancel();
+
 private:
     void step(const std::string& text);
+    template <class T, class Call>
+    HRESULT raise(REFIID iid, const char* interfaceName, const std::string& what, Call call);
 
     std::unique_ptr<fw::World> m_world;
     // Before the runtime, which holds references to them until it goes.
