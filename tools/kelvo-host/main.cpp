@@ -30,6 +30,7 @@
 #include "Shots.h"
 #include "MeetNowSteps.h"
 #include "SharingSteps.h"
+#include "ToastSteps.h"
 #include "TabSteps.h"
 #include "win32/testing.h"
 
@@ -57,6 +58,9 @@ const StepInfo kSteps[] = {
     {"prevday", "the user moves a day back"},
     {"refresh", "the user refreshes the meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
+    {"reminder", "five minutes before the next meeting: its reminder toast"},
+    {"join", "the user presses Join on the reminder toast"},
+    {"alert", "a contact sends an attendee reminder as an instant-message command"},
     {"clock", "time moves on"},
     {"chat", "the user opens a one-to-one chat with a contact"},
     {"share", "the user presses the chat toolbar's Share button"},
@@ -382,6 +386,11 @@ private:
                                      if (m_clock)
                                          m_clock->advance(std::chrono::seconds(seconds));
                                  }};
+    demo::ToastSteps m_toasts{*m_client, [this] {
+                                  if (m_clock)
+                                      m_clock->advance(std::chrono::seconds(1));
+                                  m_client->pumpUntilIdle();
+                              }};
     demo::MeetNowSteps m_meetNow{*m_client};
     host::SampleSet m_samples;
     std::optional<win32::ManualClock> m_clock;
@@ -682,6 +691,7 @@ void Demo::runStep(const StepInfo& step) {
         demo::accountSteps(*m_client);
     } else if (name == "sso") {
         demo::ssoSteps(*m_client);
+    } else if (m_toasts.run(name)) {
     } else if (m_sharing.run(name)) {
         sharingStep = true;
     } else if (m_meetNow.run(name)) {
