@@ -232,9 +232,13 @@ TEST_F(TabTest, InProgressMarksSpreadOverAPersonalRoomsKeyOnly) {
     room2.meetingKey = "room";
     fw::Meeting plain = MakeMeeting("p1", kDay, 12, 0, 30, true);
     plain.meetingKey = "room";  // the same key, but no personal room
+    fw::Meeting other = MakeMeeting("o1", kDay, 13, 0, 30, true);
+    other.personalRoom = true;
+    other.meetingKey = "other-room";
     world().meetings().add(room1);
     world().meetings().add(room2);
     world().meetings().add(plain);
+    world().meetings().add(other);
     open();
     const auto disabled = [&] {
         std::string out;
@@ -242,17 +246,17 @@ TEST_F(TabTest, InProgressMarksSpreadOverAPersonalRoomsKeyOnly) {
             for (const host::TabButton& b : r.buttons) out += b.enabled ? "-" : "x";
         return out;
     };
-    ASSERT_EQ(disabled(), "---") << describe();
+    ASSERT_EQ(disabled(), "----") << describe();
     fw::MeetingEvents(world()).meetingInProgress("p1");
     client.pumpUntilIdle();
-    EXPECT_EQ(disabled(), "--x");
+    EXPECT_EQ(disabled(), "--x-");
     fw::MeetingEvents(world()).meetingNotInProgress("p1");
     fw::MeetingEvents(world()).meetingInProgress("r2");
     client.pumpUntilIdle();
-    EXPECT_EQ(disabled(), "xxx") << "every row of the room's key";
+    EXPECT_EQ(disabled(), "xxx-") << "every row of the room's key";
     fw::MeetingEvents(world()).meetingNotInProgress("r1");
     client.pumpUntilIdle();
-    EXPECT_EQ(disabled(), "---");
+    EXPECT_EQ(disabled(), "----");
 }
 
 TEST_F(TabTest, APersonalRoomWithoutAKeyMarksOnlyItself) {
@@ -290,12 +294,19 @@ TEST_F(TabTest, TheNextMeetingIsSelectedOnTodayOnlyAndNeverOverTheUsersChoice) {
     client.pumpUntilIdle();
     EXPECT_EQ(SelectedRow(read()), 1) << describe();
 
-    // The user picks the last one; the next tick leaves it.
-    clickRow(2, 2001);
-    EXPECT_EQ(SelectedRow(read()), 2);
-    clock.advance(std::chrono::minutes(52));
-    client.pumpUntilIdle();
-    EXPECT_EQ(SelectedRow(read()), 2) << describe();
+    // The user picks the first one: the next automatic selection leaves it, until the list is updated.
+    const auto selectNext = [&] {
+        CHideWnd::GetInstance()->PostObserverCall([](IMeetingObserver& tab) { tab.OnSelectNextMeeting(); });
+        client.pumpUntilIdle();
+    };
+    clickRow(0, 2001);
+    EXPECT_EQ(SelectedRow(read()), 0);
+    selectNext();
+
+    EXPECT_EQ(SelectedRow(read()), 0) << describe();
+    pressHeader(20027);  // a new list: the rows are made again
+    selectNext();
+    EXPECT_EQ(SelectedRow(read()), 1) << describe();
 }
 
 TEST_F(TabTest, OnAnotherDayNothingIsSelectedByItself) {
