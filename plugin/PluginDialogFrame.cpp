@@ -4,6 +4,7 @@
 #include <atlwin.h>
 
 #include "IPluginRuntime.h"
+#include "IconsUtils.h"
 
 void InitPluginDialogFrame(HWND dialog, IPluginRuntime* runtime) {
     ATL::CWindow window(dialog);
@@ -12,4 +13,13 @@ void InitPluginDialogFrame(HWND dialog, IPluginRuntime* runtime) {
         return;
     const std::u16string product = runtime->GetProductName();
     ::SetWindowTextW(dialog, product.empty() ? nullptr : product.c_str());
+    HMODULE module = nullptr;
+    int resourceId = 0;
+    runtime->GetIconResource(u"MainIcon", &module, &resourceId);
+    HICON big = pluginresources::IconsUtils::GetResourceIcon(module, resourceId, 1);
+    HICON small = pluginresources::IconsUtils::GetResourceIcon(module, resourceId, 0);
+    if (big && small) {
+        ::SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+        ::SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    }
 }

@@ -44,6 +44,11 @@ bool HasDSWindow(const CX* dialog) {
     return dialog && dialog->m_hWnd && ::IsWindow(dialog->m_hWnd);
 }
 
+// Creates the window of a reusable dialog that has none; false when there is no dialog object, it already has a
+// window, or none could be made.
+template <class CX>
+bool CreateDSDialogOnce(CX* dialog, int layoutId);
+
 class CDSReminderDlg : public QZ::CTklDialogImpl<CDSReminderDlg, ATL::CWindow, QZ::CTklWindow> {
 public:
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
@@ -122,4 +127,9 @@ bool CreateDSDialog(CX* dialog, int layoutId) {
     QZ::CTklWindowHelper::CreateDlg(&dialog->m_tklWin, &dialog->m_hWnd, u"", dialog, g_hInstance, layoutId, nullptr,
                                     0, 0);
     return HasDSWindow(dialog);
+}
+
+template <class CX>
+bool CreateDSDialogOnce(CX* dialog, int layoutId) {
+    return dialog && !HasDSWindow(dialog) && CreateDSDialog(dialog, layoutId);
 }

@@ -271,24 +271,9 @@ bool CDesktopSharingController::isPChatShareEnabled() {
     return kelvoutils::toBool(kelvoutils::toString(value ? value->getValue() : std::u16string()), true);
 }
 
+// The same question as the instant-meeting controller's, of the same framework.
 bool CDesktopSharingController::isPersistentChat(int conversationId) {
-    auto conversation = getConversation(conversationId);
-    if (!conversation)
-        return false;
-    auto capabilities = conversation->getCapabilities();
-    if (!capabilities)
-        return false;
-    for (const std::string& capability : *capabilities)
-        if (capability == "PersistentChat")
-            return true;
-    return false;
-}
-
-std::shared_ptr<RQFSolvane::Conversation> CDesktopSharingController::getConversation(int conversationId) {
-    auto conversations = getService<RQFSolvane::ConversationService>(m_pServiceFactory);
-    if (!conversations)
-        return nullptr;
-    return conversations->getConversationById(conversationId).lock();
+    return CInstantMeetingController::GetInstance()->isPersistentChat(conversationId);
 }
 
 void CDesktopSharingController::Notify(bool forcedOff) { RefreshShareScreenButtons(forcedOff); }

@@ -112,7 +112,6 @@ private:
     bool isDesktopShareEnabledByConversation(int conversationId, bool forcedOff, const std::string& peer);
     bool isShareDisabledInPChat(int conversationId);
     bool isPersistentChat(int conversationId);
-    std::shared_ptr<RQFSolvane::Conversation> getConversation(int conversationId);
     EscalationToolbarData* getEscalationToolbarData(LONG toolbarId, BSTR toolbarName,
                                                     const KelvoSelectionContextPtr& context);
     void eraseEscalationToolbarData(LONG toolbarId);

@@ -23,9 +23,7 @@ void NotifyAll(bool forcedOff) { CMeetingPluginUINoticMgr::GetInstance()->Notify
 // ---- dialog control ----
 
 void CDesktopSharingController::PopupReminderDialog() {
-    if (!m_pReminderDlg || HasDSWindow(m_pReminderDlg))
-        return;
-    if (!CreateDSDialog(m_pReminderDlg, kDSReminderLayout))
+    if (!CreateDSDialogOnce(m_pReminderDlg, kDSReminderLayout))
         return;
     m_pReminderDlg->m_strPeer = m_strChatPeer;
     m_pReminderDlg->ShowWindow(SW_SHOW);
@@ -33,9 +31,7 @@ void CDesktopSharingController::PopupReminderDialog() {
 
 void CDesktopSharingController::PopupWaitingDialog() {
     DS_LOG("Enter CDesktopSharingController::PopupWaitingDialog()");
-    if (!m_pStartingDlg || HasDSWindow(m_pStartingDlg))
-        return;
-    if (CreateDSDialog(m_pStartingDlg, kDSStartingLayout))
+    if (CreateDSDialogOnce(m_pStartingDlg, kDSStartingLayout))
         m_pStartingDlg->ShowWindow(SW_SHOW);
 }
 
@@ -118,9 +114,7 @@ void CDesktopSharingController::OnSessionStarted(const std::string& conversation
 
 void CDesktopSharingController::OnDeclineInvitation(const std::string& buddy) {
     DS_LOG("Enter CDesktopSharingController::OnDeclineInvitation()");
-    if (!m_pReInvitationDlg || HasDSWindow(m_pReInvitationDlg))
-        return;
-    if (!CreateDSDialog(m_pReInvitationDlg, kDSReInvitationLayout))
+    if (!CreateDSDialogOnce(m_pReInvitationDlg, kDSReInvitationLayout))
         return;
     m_pReInvitationDlg->FitDeclinedText(buddy);
     m_pReInvitationDlg->ShowWindow(SW_SHOW);
@@ -156,9 +150,7 @@ void CDesktopSharingController::OnUserJoined() {
 
 void CDesktopSharingController::OnUserTryLeave() {
     DS_LOG("Enter CDesktopSharingController::OnUserTryLeave()");
-    if (!m_pLeaveDlg || HasDSWindow(m_pLeaveDlg))
-        return;
-    if (CreateDSDialog(m_pLeaveDlg, kDSLeaveLayout))
+    if (CreateDSDialogOnce(m_pLeaveDlg, kDSLeaveLayout))
         m_pLeaveDlg->ShowWindow(SW_SHOW);
 }
 

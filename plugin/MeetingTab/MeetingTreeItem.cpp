@@ -102,11 +102,12 @@ void CMeetingTreeItem::RebuildSubItems(MeetingInfo* meeting) {
     }
 }
 
-int CMeetingTreeItem::TextLine(QZ::CViewSubItem* sub, int y, int maxWidth) {
+int CMeetingTreeItem::TextLine(QZ::CViewSubItem* sub, int y, int maxWidth, bool fullWidth) {
     RECT r{};
     static_cast<CTextViewSubItem*>(sub)->CalcTextRect(r, m_bSelected);
     const int height = Height(r);
-    sub->SetBounds(Scale(30), y, std::min(Width(r), maxWidth), height, QZ::TKL_ALIGN_LEFT, QZ::TKL_ALIGN_TOP);
+    const int width = fullWidth ? std::max(0, maxWidth) : std::min(Width(r), maxWidth);
+    sub->SetBounds(Scale(30), y, width, height, QZ::TKL_ALIGN_LEFT, QZ::TKL_ALIGN_TOP);
     AddSubItem(sub);
     return height;
 }
@@ -158,7 +159,7 @@ void CMeetingTreeItem::LayoutHost() {
     const std::u16string text = MakeHostText(m->HostEmail);
     host->SetText(text);
     host->SetHint(text);
-    m_nHeight += TextLine(host, m_nHeight - Scale(8), m_nContentWidth - Scale(10) - bw);
+    m_nHeight += TextLine(host, m_nHeight - Scale(8), m_nContentWidth - Scale(10) - bw, true);
 }
 
 void CMeetingTreeItem::LayoutLocation() {
@@ -168,7 +169,7 @@ void CMeetingTreeItem::LayoutLocation() {
     auto* location = new CMeetingLocationView(m_pWindow);
     location->SetText(m->Location);
     location->SetHint(m->Location);
-    m_nHeight += TextLine(location, m_nHeight - Scale(8), m_nContentWidth - Scale(10) - bw);
+    m_nHeight += TextLine(location, m_nHeight - Scale(8), m_nContentWidth - Scale(10) - bw, true);
 }
 
 void CMeetingTreeItem::UpdateActionBar() {
@@ -391,8 +392,12 @@ bool CMeetingTreeCtrl::IsBranchSelected(QZ::CTVItem item) {
 }
 
 void CMeetingTreeCtrl::OnSelChanged(QZ::CTVItem item) {
-    if (item.IsEmpty()) return;
     const QZ::CTVItem selected = GetSelectedItem();
+    // Nothing selected any more: the row that was goes back to its plain layout.
+    if (item.IsEmpty()) {
+        if (!selected.IsEmpty()) LayoutRow(RowOf(TopLevelOf(selected)), false);
+        return;
+    }
     if (selected == item) return;
     const QZ::CTVItem top = TopLevelOf(item);
     const QZ::CTVItem oldTop = TopLevelOf(selected);

@@ -51,7 +51,8 @@ private:
     int LayoutRoomJoinButton(const MeetingInfo& meeting, int rightMargin, int y, int maxWidth);
     int PlaceButton(int ctrlId, UINT textId, UINT hintId, const MeetingInfo& meeting, bool shown, int rightMargin,
                     int y, int maxWidth);
-    int TextLine(QZ::CViewSubItem* sub, int y, int maxWidth);
+    // fullWidth: the line takes maxWidth whatever its text measures.
+    int TextLine(QZ::CViewSubItem* sub, int y, int maxWidth, bool fullWidth = false);
 
     std::u16string m_strEventID;
     MeetingInfo* m_pLayoutMeeting = nullptr;  // the record while RebuildSubItems runs

@@ -81,14 +81,8 @@ protected:
                 views.push_back(av::Read());
             });
         }
-        for (int i = 0; i < 3; ++i) {
-            W32ScriptModalIdle([] {
-                if (QZ::CTklWin* p = av::Prompt())
-                    p->SendMessage(WM_CLOSE);
-                else if (QZ::CTklWin* d = av::Dialog())
-                    d->SendMessage(WM_CLOSE);
-            });
-        }
+        for (int i = 0; i < 3; ++i)
+            W32ScriptModalIdle(av::CloseTopmost);
         button->Click();
         win32::ClearModalScripts();
         client.pumpUntilIdle();

@@ -24,6 +24,7 @@ TEST_F(AccountDialogTest, DplChoiceSignsOnAnSsoDefaultAccountThroughTheLibrary) 
     EXPECT_EQ(views[0].state, "choice") << describe(views[0]);
     EXPECT_EQ(views[0].buttons, "EdEE");  // an SSO account has nothing to edit
     EXPECT_EQ(views[1].state, "busy") << describe(views[1]);
+    EXPECT_EQ(views[1].buttons, "dddd");  // all four off while waiting, each keeping its visibility
     EXPECT_EQ(library()->calls().back().substr(0, 15), "QVGetSSOTicket ");
     EXPECT_EQ(calls("MeetingAccountService::setSSOTicket"), "sso.meravo.com, ann, " + digest("TK-1") + ", 600");
     EXPECT_EQ(count("MeetingAccountService::setMeetingAccount"), 0u);

@@ -45,6 +45,10 @@ const ButtonCase kButtonCases[] = {
      .conversation = {.id = 7, .kind = ConversationKind::PersistentChat, .participants = {kBo}},
      .toolbarName = host::kPersistentChatToolbarName, .meetingsEnabled = u"FALSE", .pChatShare = u"false",
      .shown = false},
+    {.name = "PersistentShareOffMeetNowOff",
+     .conversation = {.id = 7, .kind = ConversationKind::PersistentChat, .participants = {kBo}},
+     .toolbarName = host::kPersistentChatToolbarName, .pChatShare = u"false", .pChatMeeting = u"false",
+     .shown = false},
     {.name = "ContactCardToolbar", .conversation = {.id = 7, .participants = {kBo}},
      .toolbarName = host::kContactCardToolbarName, .shown = false},
 };
@@ -145,11 +149,16 @@ TEST_F(SharingTest, DestroyingTheLastToolbarEndsTheChatMonitorAndTheNotification
     client.pumpUntilIdle();
     EXPECT_FALSE(shareEnabled(3));
 
+    const LONG shareId = shareButton(3)->pluginId;
     client.toolbarDestroyed(3);
     client.pumpUntilIdle();
     EXPECT_EQ(world().contacts().subscriptionCount(kBo), 0u);
     EXPECT_TRUE(client.toolbar().buttonsOf(3).empty());
-    EXPECT_EQ(client.toolbar().calls().back().operation, "RemoveButton");
+    size_t removed = 0;
+    for (const host::ToolbarCall& call : client.toolbar().calls())
+        if (call.operation == "RemoveButton" && call.pluginId == shareId && call.toolbarId == 3)
+            ++removed;
+    EXPECT_EQ(removed, 1u);
 
     // The next chat toolbar puts the controller back on the notification list.
     openChatWith(5, 8, kCy);

@@ -116,10 +116,19 @@ TEST_F(SharingTest, ASharerRecordCarriesOnlyItsOwnShare) {
     win32::ManualClock clock(2026, 12, 28, 9, 0);
     signIn();
     openChatWith(3, 7, kBo);
-    // A share that failed and ended without a record.
+    // A share that started and ended without a record, then one that failed: a request that never starts has no
+    // duration of the one before.
+    ASSERT_TRUE(press(3));
+    raise([](fw::DesktopShareEvents& e) { e.started("session-0"); });
+    clock.advance(std::chrono::seconds(30));
+    raise([](fw::DesktopShareEvents& e) { e.ended(); });
     ASSERT_TRUE(press(3));
     raise([](fw::DesktopShareEvents& e) { e.error(6); });
-    raise([](fw::DesktopShareEvents& e) { e.ended(); });
+    raise([](fw::DesktopShareEvents& e) { e.sharingStopped(); });
+    ASSERT_EQ(shareRecords().size(), 1u);
+    EXPECT_EQ(field(shareRecords()[0], "duration"), "0");
+    EXPECT_EQ(field(shareRecords()[0], "connection_failed"), "true");
+    world().telemetry().clear();
     ASSERT_TRUE(press(3));
     raise([](fw::DesktopShareEvents& e) { e.started("session-1"); });
     raise([](fw::DesktopShareEvents& e) { e.userJoined(); });
@@ -132,7 +141,7 @@ TEST_F(SharingTest, ASharerRecordCarriesOnlyItsOwnShare) {
     EXPECT_EQ(field(r, "initiation_point"), "chat_window");
     EXPECT_EQ(field(r, "duration"), "61");
     EXPECT_EQ(field(r, "invited_viewers"), "1");
-    ASSERT_EQ(client.runtime().usageCounts().size(), 1u);
+    ASSERT_EQ(client.runtime().usageCounts().size(), 2u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The screen-sharing dialogs: the declined text fitted to its limit at 96 and 144 dpi, the warning's message and
 // picture per error code, the buttons of each dialog, and the dialogs across sign-out and unload.
 #include "EllipsisText.h"
+#include "IconsUtils.h"
 #include "sharing_fixture.h"
 #include "win32/gdi.h"
 
@@ -199,6 +200,33 @@ TEST_F(SharingTest, TheStartingDialogHasNoSystemMenuItemsLeft) {
     EXPECT_EQ(QZ::CTklWin::FromHWND(dialog(kStarting))->GetText(), client.runtime().GetProductName());
 }
 
+TEST_F(SharingTest, TheDialogsCarryTheHostsMainIconOnlyWhenItHasBothSizes) {
+    signIn();
+    raise([](auto& e) { e.userTryLeave(); });
+    HWND leave = dialog(kLeave);
+    ASSERT_NE(leave, nullptr);
+    HMODULE module = nullptr;
+    int id = 0, size = -1;
+    HICON big = reinterpret_cast<HICON>(SendMessageW(leave, WM_GETICON, ICON_BIG, 0));
+    ASSERT_TRUE(pluginresources::IconsUtils::Describe(big, &module, &id, &size));
+    EXPECT_EQ(size, 1);
+    HMODULE mainModule = nullptr;
+    int mainId = 0;
+    client.runtime().GetIconResource(u"MainIcon", &mainModule, &mainId);
+    EXPECT_EQ(module, mainModule);
+    EXPECT_EQ(id, mainId);
+    HICON small = reinterpret_cast<HICON>(SendMessageW(leave, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_TRUE(pluginresources::IconsUtils::Describe(small, &module, &id, &size));
+    EXPECT_EQ(size, 0);
+
+    pluginresources::IconsUtils::FailSize(0, true);
+    raise([](auto& e) { e.declined(kBo); });
+    pluginresources::IconsUtils::FailSize(0, false);
+    ASSERT_NE(dialog(kReInvitation), nullptr);
+    EXPECT_EQ(SendMessageW(dialog(kReInvitation), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_EQ(SendMessageW(dialog(kReInvitation), WM_GETICON, ICON_SMALL, 0), 0);
+}
+
 TEST_F(SharingTest, MinimiseAfterTheChatWindowWentAndRestoreBeforeAShareAskNothingOfThem) {
     signIn();
     openChatWith(3, 7, kBo);
@@ -225,6 +253,13 @@ TEST_F(SharingTest, AStopWithoutAStartWritesAFailedRecordOfNoDurationAndAnEndWri
     const fw::SentTelemetryRecord r = shareRecords()[0];
     EXPECT_EQ(field(r, "connection_failed"), "true");
     EXPECT_EQ(field(r, "duration"), "0");
+
+    // A share that started and then failed counts as a failed connection.
+    raise([](auto& e) { e.started("s"); });
+    raise([](auto& e) { e.error(6); });
+    raise([](auto& e) { e.sharingStopped(); });
+    ASSERT_EQ(shareRecords().size(), 2u);
+    EXPECT_EQ(field(shareRecords()[1], "connection_failed"), "true");
 }
 
 TEST_F(SharingTest, SignOutClosesTheShareDialogsAndUnregistersButLeavesAWarning) {
@@ -259,6 +294,9 @@ TEST_F(SharingTest, UnloadWithShareDialogsOpenTakesTheirWindowsAndFreesTheModule
     ASSERT_NE(dialog(kWarning), nullptr);
     ASSERT_NE(dialog(kLeave), nullptr);
     ASSERT_EQ(client.uninitialise(), S_OK);
+    // Nothing of the module's stays with the framework: the callback and the watched contact's handler.
+    EXPECT_EQ(world().desktopShare().dsCallbacks().size(), 0u);
+    EXPECT_EQ(world().contacts().subscriptionCount(kBo), 0u);
     for (int layout : {kReminder, kStarting, kReInvitation, kLeave, kWarning})
         EXPECT_EQ(dialog(layout), nullptr) << layout;
     EXPECT_TRUE(client.heldReferences().empty()) << client.heldReferences().front();

@@ -13,6 +13,7 @@
 #include "CalendarMgr.h"
 #include "HostTestSupport.h"
 #include "MeetingObserver.h"
+#include "kelvoutils/HideWnd.h"
 #include "fw/StandIns.h"
 #include "host/Client.h"
 #include "host/MeetingsTab.h"

@@ -174,7 +174,18 @@ TEST_F(Tree, AFullRowStacksItsLinesBesideTheLogoAndTheButton) {
     EXPECT_EQ(location->m_y, host->m_y + host->m_cy);
     EXPECT_EQ(detail->m_y, location->m_y + location->m_cy);
     EXPECT_EQ(row->m_tvItem.GetHeight(), detail->m_y + detail->m_cy + 8);
-    EXPECT_LE(host->m_cx, row->m_nContentWidth - 10 - bw);
+    // Host and location take the text column whatever their text measures.
+    EXPECT_EQ(host->m_cx, row->m_nContentWidth - 10 - bw);
+    EXPECT_EQ(location->m_cx, row->m_nContentWidth - 10 - bw);
+
+    // Long texts stop 10 short of the button.
+    MeetingInfo wide = Meeting(u"w");
+    wide.EventTitle = std::u16string(80, u'T');
+    wide.HostEmail = std::u16string(60, u'h') + u"@example.com";
+    wide.Location = std::u16string(80, u'L');
+    CMeetingTreeItem* longRow = Add(wide);
+    const int column = longRow->m_nContentWidth - 10 - Button(longRow)->m_cx;
+    for (int id : {2001, 2003, 2004}) EXPECT_EQ(longRow->GetItemByCtrlID(id)->m_cx, column) << id;
 }
 
 TEST_F(Tree, MissingTitleTimesHostAndLocationLeaveTheirGaps) {
@@ -214,7 +225,13 @@ TEST_F(Tree, ButtonFollowsRoleStatusDayAndConfiguration) {
         {"attendee past", false, 1, 2, kToday - 1},
         {"attendee later", false, 1, 2, kToday + 1},
         {"room host", true, 1, 2, kToday, true, true, true, 2010, u"Start"},
+        {"room host past", true, 1, 2, kToday - 1, true, true, true, 2010, u"Start"},
+        {"room host later", true, 1, 2, kToday + 1, true},
+        {"room host later, current", true, 1, 1, kToday + 1, true, true, true, 2010, u"Start"},
         {"room attendee", false, 1, 1, kToday, true, true, true, 2011, u"Join"},
+        {"room attendee today", false, 1, 2, kToday, true, true, true, 2011, u"Join"},
+        {"room attendee past", false, 1, 2, kToday - 1, true},
+        {"room attendee later", false, 1, 2, kToday + 1, true},
         {"offline host, default", true, 0, 1, kToday},
         {"offline host, allowed", true, 0, 1, kToday, false, false, true, 2006, u"Start online"},
         {"offline host, attendees", true, 0, 1, kToday, false, false, true, 2006, u"Start online", 3},
@@ -259,12 +276,25 @@ TEST_F(Tree, PersonalRoomLinkFollowsTheMediaFlagsAndSessionType16HasNeither) {
         bool session16;
         int button;
         int link;
+        int status = 1;
+        int day = kToday;
+        int eventType = 1;
+        bool serviceEnabled = true;
     } cases[] = {
         {"both, host", true, true, true, false, 2010, 2008},
         {"both, attendee", false, true, true, false, 2011, 2009},
         {"app only", true, true, false, false, 2006, 0},
         {"bridge only", false, false, true, false, 2011, 0},
         {"session 16", true, true, true, true, 0, 0},
+        {"host, not current, past", true, true, true, false, 2010, 2008, 2, kToday - 1},
+        {"host, not current, later", true, true, true, false, 0, 0, 2, kToday + 1},
+        {"attendee, not current, today", false, true, true, false, 2011, 2009, 2, kToday},
+        {"attendee, not current, past", false, true, true, false, 0, 0, 2, kToday - 1},
+        {"attendee, current, later", false, true, true, false, 2011, 2009, 1, kToday + 1},
+        {"offline host, current", true, true, true, false, 2010, 2008, 1, kToday, 0},
+        {"offline host, service off", true, true, true, false, 0, 0, 1, kToday, 0, false},
+        {"offline host, not current", true, true, true, false, 0, 0, 2, kToday, 0},
+        {"offline attendee", false, true, true, false, 0, 0, 1, kToday, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +302,9 @@ TEST_F(Tree, PersonalRoomLinkFollowsTheMediaFlagsAndSessionType16HasNeither) {
         mgr->ClearMeetingList();
         config->m_bJoinInMeravo = c.joinInMeravo;
         config->m_bJoinByBridge = c.joinByBridge;
-        MeetingInfo m = Meeting(u"r", c.host);
+        world.answers().set("isMeetingServiceEnabled", c.serviceEnabled ? 1 : 0);
+        mgr->SetSelectedDay(Day(c.day));
+        MeetingInfo m = Meeting(u"r", c.host, c.eventType, c.status);
         m.HasSipUrl = true;
         m.IsSessionType16 = c.session16;
         CMeetingTreeItem* row = Add(m);
@@ -382,9 +414,13 @@ TEST_F(Tree, LeftClicksSelectRowsUnlessCtrlOrShiftIsHeld) {
     EXPECT_EQ(tree.GetSelectedItem(), b->m_tvItem);
     EXPECT_TRUE(tree.m_bUserSelected);
 
+    EXPECT_EQ(b->GetItemByCtrlID(2000)->m_pBkPic, QZ::CTklApp::GetPic(50387));
     SendMessageW(tree.GetHWND(), WM_LBUTTONDOWN, 0, MAKELPARAM(40, 490));  // below the rows
     EXPECT_TRUE(tree.GetSelectedItem().IsEmpty());
     EXPECT_FALSE(tree.m_bUserSelected);
+    // The row that was selected is laid out plain again.
+    EXPECT_FALSE(b->m_bSelected);
+    EXPECT_EQ(b->GetItemByCtrlID(2000)->m_pBkPic, QZ::CTklApp::GetPic(20011));
 
     // A click on the button selects the row and reaches the tab as the button's click.
     Paint();

@@ -51,14 +51,8 @@ void runDialog(host::Client& client, const std::function<void()>& open, std::vec
             showView();
         });
     }
-    for (int i = 0; i < 3; ++i) {
-        W32ScriptModalIdle([] {
-            if (QZ::CTklWin* p = av::Prompt())
-                p->SendMessage(WM_CLOSE);
-            else if (QZ::CTklWin* d = av::Dialog())
-                d->SendMessage(WM_CLOSE);
-        });
-    }
+    for (int i = 0; i < 3; ++i)
+        W32ScriptModalIdle(av::CloseTopmost);
     open();
     win32::ClearModalScripts();
     client.pumpUntilIdle();

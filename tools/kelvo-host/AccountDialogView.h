@@ -187,6 +187,15 @@ inline bool Pick(int index) {
     return list->PickItem(index);
 }
 
+// Closes the topmost of the prompt and the dialog with its close box; queued a few times after a script, it ends
+// whatever the script left open.
+inline void CloseTopmost() {
+    if (QZ::CTklWin* p = Prompt())
+        p->SendMessage(WM_CLOSE);
+    else if (QZ::CTklWin* d = Dialog())
+        d->SendMessage(WM_CLOSE);
+}
+
 inline std::vector<std::string> ListEntries() {
     std::vector<std::string> out;
     QZ::CTklWin* d = Dialog();

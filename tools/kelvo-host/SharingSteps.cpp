@@ -30,6 +30,8 @@ const DialogName kDialogs[] = {{40220, "share reminder"}, {40233, "starting"}, {
 
 std::string u8(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 
+}  // namespace
+
 // Every visible control of the dialog that shows a text, in creation order.
 void describeControls(QZ::CTklWin* win, std::string& out) {
     for (QZ::CTklWin* child : win->GetChildren()) {
@@ -58,7 +60,6 @@ HWND findDialog(int layoutId) {
     return nullptr;
 }
 
-}  // namespace
 
 void SharingSteps::raise(const char* what, const std::function<void(fw::DesktopShareEvents&)>& event) {
     std::printf("   the framework reports: %s\n", what);
@@ -148,10 +149,10 @@ bool SharingSteps::run(const std::string& step) {
     return true;
 }
 
-void SharingSteps::printButtons() {
-    for (const auto& [id, toolbar] : m_client.toolbar().toolbars()) {
+void printToolbarButtons(host::Client& client) {
+    for (const auto& [id, toolbar] : client.toolbar().toolbars()) {
         std::printf("   toolbar %ld \"%s\":", static_cast<long>(id), u8(toolbar.name).c_str());
-        const std::vector<host::ToolbarButton> buttons = m_client.toolbar().buttonsOf(id);
+        const std::vector<host::ToolbarButton> buttons = client.toolbar().buttonsOf(id);
         if (buttons.empty())
             std::printf(" no plug-in buttons");
         for (const host::ToolbarButton& b : buttons)
@@ -160,6 +161,23 @@ void SharingSteps::printButtons() {
         std::printf("\n");
     }
 }
+
+void printUsageAndTelemetry(host::Client& client, size_t& usageShown, size_t& recordsShown) {
+    const auto& usage = client.runtime().usageCounts();
+    for (; usageShown < usage.size(); ++usageShown)
+        std::printf("   usage counted: %s %s %d\n", u8(usage[usageShown].category).c_str(),
+                    u8(usage[usageShown].feature).c_str(), usage[usageShown].count);
+    const std::vector<fw::SentTelemetryRecord> records = client.framework().telemetry().sent();
+    for (; recordsShown < records.size(); ++recordsShown) {
+        const fw::SentTelemetryRecord& r = records[recordsShown];
+        std::printf("   telemetry record \"%s\":", r.eventName.c_str());
+        for (const fw::TelemetryField& f : r.fields)
+            std::printf(" %s=%s", f.key.c_str(), f.value.c_str());
+        std::printf("\n");
+    }
+}
+
+void SharingSteps::printButtons() { printToolbarButtons(m_client); }
 
 void SharingSteps::printDialogs() {
     for (const DialogName& d : kDialogs) {
@@ -185,18 +203,7 @@ void SharingSteps::report() {
     const std::vector<LONG>& minimized = m_client.conversationWindows().minimized();
     for (; m_minimizedShown < minimized.size(); ++m_minimizedShown)
         std::printf("   conversation window %ld minimised\n", static_cast<long>(minimized[m_minimizedShown]));
-    const auto& usage = m_client.runtime().usageCounts();
-    for (; m_usageShown < usage.size(); ++m_usageShown)
-        std::printf("   usage counted: %s %s %d\n", u8(usage[m_usageShown].category).c_str(),
-                    u8(usage[m_usageShown].feature).c_str(), usage[m_usageShown].count);
-    const std::vector<fw::SentTelemetryRecord> records = world().telemetry().sent();
-    for (; m_recordsShown < records.size(); ++m_recordsShown) {
-        const fw::SentTelemetryRecord& r = records[m_recordsShown];
-        std::printf("   telemetry record \"%s\":", r.eventName.c_str());
-        for (const fw::TelemetryField& f : r.fields)
-            std::printf(" %s=%s", f.key.c_str(), f.value.c_str());
-        std::printf("\n");
-    }
+    printUsageAndTelemetry(m_client, m_usageShown, m_recordsShown);
 }
 
 }  // namespace demo

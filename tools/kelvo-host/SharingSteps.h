@@ -10,8 +10,18 @@
 
 #include "fw/DesktopShareEvents.h"
 #include "host/Client.h"
+#include "tkl/TklWindow.h"
 
 namespace demo {
+
+// Every visible control of the dialog that shows a text, one line each, appended to out.
+void describeControls(QZ::CTklWin* win, std::string& out);
+// The visible top-level dialog of that layout; null when none is open.
+HWND findDialog(int layoutId);
+// Every toolbar the host shows, with the plug-in's buttons on it.
+void printToolbarButtons(host::Client& client);
+// The usage counts and telemetry records that came since the last call (the counts say how many were shown).
+void printUsageAndTelemetry(host::Client& client, size_t& usageShown, size_t& recordsShown);
 
 class SharingSteps {
 public:

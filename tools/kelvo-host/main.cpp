@@ -28,7 +28,9 @@
 #include "host/Client.h"
 #include "host/Samples.h"
 #include "Shots.h"
+#include "MeetNowSteps.h"
 #include "SharingSteps.h"
+#include "ToastSteps.h"
 #include "TabSteps.h"
 #include "win32/testing.h"
 
@@ -56,6 +58,9 @@ const StepInfo kSteps[] = {
     {"prevday", "the user moves a day back"},
     {"refresh", "the user refreshes the meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
+    {"reminder", "five minutes before the next meeting: its reminder toast"},
+    {"join", "the user presses Join on the reminder toast"},
+    {"alert", "a contact sends an attendee reminder as an instant-message command"},
     {"clock", "time moves on"},
     {"chat", "the user opens a one-to-one chat with a contact"},
     {"share", "the user presses the chat toolbar's Share button"},
@@ -66,6 +71,13 @@ const StepInfo kSteps[] = {
     {"declined", "a second share: the contact declines, then the share fails"},
     {"invitation", "a contact invites the user to view a screen share"},
     {"accept", "the user accepts the invitation toast"},
+    {"groupchat", "the user opens a group chat with two colleagues"},
+    {"meetnow", "the user presses Meet Now on the group chat's toolbar"},
+    {"meetdecline", "an invitee declines the Meet Now invitation"},
+    {"meetingerror", "the meeting service reports an error"},
+    {"meetingend", "the Meet Now meeting ends"},
+    {"meetinvite", "a colleague invites the user to a Meet Now meeting"},
+    {"room", "the user opens a persistent chat room whose personal-room meeting starts"},
     {"account", "without a meeting account the tab's Meet Now opens the account dialog"},
     {"sso", "in DPL mode a single-sign-on site is added through the sign-on library"},
     {"signout", "the user signs out"},
@@ -374,6 +386,12 @@ private:
                                      if (m_clock)
                                          m_clock->advance(std::chrono::seconds(seconds));
                                  }};
+    demo::ToastSteps m_toasts{*m_client, [this] {
+                                  if (m_clock)
+                                      m_clock->advance(std::chrono::seconds(1));
+                                  m_client->pumpUntilIdle();
+                              }};
+    demo::MeetNowSteps m_meetNow{*m_client};
     host::SampleSet m_samples;
     std::optional<win32::ManualClock> m_clock;
     int m_year = 0, m_month = 0, m_day = 0;
@@ -630,6 +648,7 @@ void Demo::showHub() {
 void Demo::runStep(const StepInfo& step) {
     const std::string name = step.name;
     bool sharingStep = false;
+    bool meetNowStep = false;
     std::printf("\n== %s: %s\n", step.name, step.title);
     if (name == "initialise") {
         m_client->initialise();
@@ -672,8 +691,11 @@ void Demo::runStep(const StepInfo& step) {
         demo::accountSteps(*m_client);
     } else if (name == "sso") {
         demo::ssoSteps(*m_client);
+    } else if (m_toasts.run(name)) {
     } else if (m_sharing.run(name)) {
         sharingStep = true;
+    } else if (m_meetNow.run(name)) {
+        meetNowStep = true;
     } else if (name == "signout") {
         m_client->signOut();
     } else if (name == "stop") {
@@ -696,6 +718,8 @@ void Demo::runStep(const StepInfo& step) {
     report();
     if (sharingStep)
         m_sharing.report();
+    if (meetNowStep)
+        m_meetNow.report();
     if (name == "tab" || name == "open" || name == "nextday" || name == "prevday" ||
         name == "refresh" || name == "clock")
         demo::printTab(tabWindow());

@@ -9,17 +9,14 @@
 
 #include "win32/testing.h"
 
+#include "hresult_text.h"
 #include "utf.h"
 
 namespace host {
 
 namespace {
 
-std::string hex(HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    return buf;
-}
+std::string hex(HRESULT hr) { return hexResult(hr); }
 
 std::filesystem::path defaultLogFile() {
     std::error_code ec;

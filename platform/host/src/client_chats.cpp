@@ -1,24 +1,13 @@
 // The host's conversation toolbars and windows as the client reports them to a plug-in.
-#include <cstdio>
-
 #include <windows.h>
 
 #include "host/Client.h"
 #include "host/SelectionContexts.h"
 
+#include "hresult_text.h"
 #include "utf.h"
 
 namespace host {
-
-namespace {
-
-std::string hex(HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    return buf;
-}
-
-}  // namespace
 
 KelvoSelectionContextPtr chatContext(int conversationId, const std::vector<std::string>& participants) {
     auto context = std::make_shared<KelvoSelectionContextStruct>();
@@ -46,7 +35,7 @@ HRESULT Client::toolbarCreated(LONG toolbarId, const std::u16string& toolbarName
     HRESULT hr = events->onToolbarCreated(toolbarId, context, 0, name, 0);
     SysFreeString(name);
     step("IKelvoToolbarEvents::onToolbarCreated(" + std::to_string(toolbarId) + ", \"" +
-         win32::Utf16ToUtf8(toolbarName) + "\") -> " + hex(hr));
+         win32::Utf16ToUtf8(toolbarName) + "\") -> " + hexResult(hr));
     return hr;
 }
 
@@ -63,7 +52,7 @@ HRESULT Client::toolbarUpdated(LONG toolbarId, KelvoSelectionContextPtr context)
     BSTR name = SysAllocString(toolbarName.c_str());
     HRESULT hr = events->onToolbarUpdated(toolbarId, name, previous, context, 0);
     SysFreeString(name);
-    step("IKelvoToolbarEvents::onToolbarUpdated(" + std::to_string(toolbarId) + ") -> " + hex(hr));
+    step("IKelvoToolbarEvents::onToolbarUpdated(" + std::to_string(toolbarId) + ") -> " + hexResult(hr));
     return hr;
 }
 
@@ -72,7 +61,7 @@ HRESULT Client::toolbarDestroyed(LONG toolbarId) {
     HRESULT hr = E_NOINTERFACE;
     if (events) {
         hr = events->onToolbarDestroyed(toolbarId);
-        step("IKelvoToolbarEvents::onToolbarDestroyed(" + std::to_string(toolbarId) + ") -> " + hex(hr));
+        step("IKelvoToolbarEvents::onToolbarDestroyed(" + std::to_string(toolbarId) + ") -> " + hexResult(hr));
     } else {
         step("IKelvoToolbarEvents refused");
     }
@@ -96,7 +85,7 @@ bool Client::pressToolbarButton(LONG toolbarId, LONG pluginId) {
     }
     HRESULT hr = events->onToolbarCommandExecuted(pluginId, 0, context, GUID{}, 0, 0);
     step("IKelvoToolbarEvents::onToolbarCommandExecuted(" + std::to_string(pluginId) + ", toolbar " +
-         std::to_string(toolbarId) + " \"" + buttonName + "\") -> " + hex(hr));
+         std::to_string(toolbarId) + " \"" + buttonName + "\") -> " + hexResult(hr));
     return true;
 }
 
@@ -109,7 +98,7 @@ HRESULT Client::conversationWindowCreated(LONG window) {
         return E_NOINTERFACE;
     }
     HRESULT hr = events->onWindowCreated(window);
-    step("IKelvoIntegratedConversationWindowEvents::onWindowCreated(" + std::to_string(window) + ") -> " + hex(hr));
+    step("IKelvoIntegratedConversationWindowEvents::onWindowCreated(" + std::to_string(window) + ") -> " + hexResult(hr));
     return hr;
 }
 
@@ -120,7 +109,7 @@ HRESULT Client::conversationWindowDestroyed(LONG window) {
     if (events) {
         hr = events->onWindowDestroyed(window);
         step("IKelvoIntegratedConversationWindowEvents::onWindowDestroyed(" + std::to_string(window) + ") -> " +
-             hex(hr));
+             hexResult(hr));
     } else {
         step("IKelvoIntegratedConversationWindowEvents refused");
     }
@@ -137,7 +126,7 @@ HRESULT Client::conversationSelected(LONG window, LONG conversationId) {
     }
     HRESULT hr = events->onConversationSelected(window, conversationId, 0, 0);
     step("IKelvoIntegratedConversationWindowEvents::onConversationSelected(" + std::to_string(window) + ", " +
-         std::to_string(conversationId) + ") -> " + hex(hr));
+         std::to_string(conversationId) + ") -> " + hexResult(hr));
     return hr;
 }
 

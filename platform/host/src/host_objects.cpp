@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "hresult_text.h"
 #include "utf.h"
 
 namespace host {
@@ -16,11 +17,7 @@ std::u16string text(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : st
 
 std::string u8(BSTR b) { return win32::Utf16ToUtf8(text(b)); }
 
-std::string hexHr(HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    return buf;
-}
+std::string hexHr(HRESULT hr) { return hexResult(hr); }
 
 constexpr const char16_t* kHubWindowClass = u"KelvoHostHubWindow";
 
