@@ -43,11 +43,6 @@ void FillInvitation(NotificationInfo& r, const std::string& key, const Invitatio
     r.button2Text = LoadToastText(texts.join);
     r.button2Type = 1;
     r.button2Shown = 1;
-    r.button3Shown = 0;
-    r.value2 = 1;
-    r.flag1 = true;
-    r.flag2 = true;
-    r.flag3 = true;
 }
 
 }  // namespace
@@ -70,6 +65,7 @@ void CMeetingInvitationNotification::Init(const std::string& key) {
 void CMeetingInvitationNotification::InitNotificationInfo() {
     FillInvitation(*m_notificationInfo, m_strKey, {kMeetingCaption, kMeetingBody, kMeetingDecline, kMeetingJoin},
                    true);
+    InitCommonFields();
 }
 
 void CMeetingInvitationNotification::Decline() {
@@ -116,6 +112,7 @@ void CDSInvitationNotification::Init(const std::string& key) {
 
 void CDSInvitationNotification::InitNotificationInfo() {
     FillInvitation(*m_notificationInfo, m_strKey, {kShareCaption, kShareBody, kShareDecline, kShareJoin}, false);
+    InitCommonFields();
 }
 
 void CDSInvitationNotification::Decline() {

@@ -224,11 +224,7 @@ void CMeetingAlertNotification::InitNotificationInfo() {
     r.button1Type = 1;
     r.button1Shown = 1;
     r.button2Shown = 0;
-    r.button3Shown = 0;
-    r.value2 = 1;
-    r.flag1 = true;
-    r.flag2 = true;
-    r.flag3 = true;
+    InitCommonFields();
     r.caption = LoadToastText(m_nType == MINotificationType_MeetingAlertInvitation ? kInvitationCaption
                                                                                     : kReminderCaption);
     r.primaryText = m_meetingInfo.Topic;

@@ -43,3 +43,12 @@ void CMINotification::OnClicked() {}
 void CMINotification::OnClosed() {}
 
 void CMINotification::SetTQRInfo(bool, const std::string&, std::shared_ptr<rqf::SecureString>) {}
+
+void CMINotification::InitCommonFields() {
+    NotificationInfo& r = *m_notificationInfo;
+    r.button3Shown = 0;
+    r.value2 = 1;
+    r.flag1 = true;
+    r.flag2 = true;
+    r.flag3 = true;
+}

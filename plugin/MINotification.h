@@ -58,6 +58,9 @@ public:
     virtual void SetTQRInfo(bool isTQRMeeting, const std::string& sipUrl, std::shared_ptr<rqf::SecureString> hostKey);
 
 protected:
+    // What every toast sets once it has filled its texts: no third button, value2 1 and the three flags.
+    void InitCommonFields();
+
     IPluginRuntime* m_pRuntime = nullptr;
     std::shared_ptr<NotificationInfo> m_notificationInfo;
     int m_timerId = 0;

@@ -42,18 +42,6 @@ void WipeBytes(std::vector<unsigned char>& bytes) {
     bytes.clear();
 }
 
-int64_t LocalAsUtcSeconds(const SYSTEMTIME& time) {
-    FILETIME ft{};
-    if (!SystemTimeToFileTime(&time, &ft))
-        return 0;
-    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    return static_cast<int64_t>((ticks - 116444736000000000ull) / 10000000ull);
-}
-
-bool SameDate(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
-}
-
 std::u16string LocaleText(LCID locale, LCTYPE type) {
     WCHAR buffer[80] = {0};
     if (GetLocaleInfoW(locale, type, buffer, 80) <= 0)
@@ -160,11 +148,7 @@ void CMeetingReminderNotification::InitNotificationBasicInfo() {
     r.button1Type = 1;
     r.button1Shown = 1;
     r.button2Shown = 0;
-    r.button3Shown = 0;
-    r.value2 = 1;
-    r.flag1 = true;
-    r.flag2 = true;
-    r.flag3 = true;
+    InitCommonFields();
 }
 
 void CMeetingReminderNotification::InitNotificationBodyInfo() {
@@ -246,14 +230,14 @@ std::u16string CMeetingReminderNotification::FormatDateNoYear(const SYSTEMTIME& 
 
 std::u16string CMeetingReminderNotification::FormatTimeRange(const SYSTEMTIME& start, const SYSTEMTIME& end) {
     std::u16string first, second;
-    if (SameDate(start, end)) {
+    if (IsSameDate(start, end)) {
         first = FormatTime(start);
         second = FormatTime(end);
     } else {
         SYSTEMTIME today{};
         GetLocalTime(&today);
-        first = SameDate(start, today) ? FormatTime(start) : FormatDateNoYear(start);
-        second = !SameDate(start, today) && SameDate(end, today) ? FormatTime(end) : FormatDateNoYear(end);
+        first = IsSameDate(start, today) ? FormatTime(start) : FormatDateNoYear(start);
+        second = !IsSameDate(start, today) && IsSameDate(end, today) ? FormatTime(end) : FormatDateNoYear(end);
     }
     return first + u" - " + second;
 }
@@ -267,9 +251,9 @@ bool CMeetingReminderNotification::ShouldClose() {
         return false;
     m_nLastMinute = now.wMinute;
 
-    const int64_t nowSeconds = LocalAsUtcSeconds(now);
-    const int64_t e = LocalAsUtcSeconds(m_stStartTime) - nowSeconds;
-    if (e < -600 || nowSeconds > LocalAsUtcSeconds(m_stEndTime))
+    const int64_t nowSeconds = LocalTimeAsUtcSeconds(now);
+    const int64_t e = LocalTimeAsUtcSeconds(m_stStartTime) - nowSeconds;
+    if (e < -600 || nowSeconds > LocalTimeAsUtcSeconds(m_stEndTime))
         return true;
 
     int state;

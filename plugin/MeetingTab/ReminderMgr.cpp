@@ -26,19 +26,6 @@ constexpr int64_t kTenMinutes = 600;
 
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
-// Local times taken as if they were UTC, in seconds since 1970.
-int64_t LocalAsUtcSeconds(const SYSTEMTIME& time) {
-    FILETIME ft{};
-    if (!SystemTimeToFileTime(&time, &ft))
-        return 0;
-    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    return static_cast<int64_t>((ticks - 116444736000000000ull) / 10000000ull);
-}
-
-bool SameDate(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
-}
-
 int LocalMinuteOf(__time64_t time) {
     struct tm local {};
     if (_localtime64_s(&local, &time) != 0)
@@ -49,6 +36,18 @@ int LocalMinuteOf(__time64_t time) {
 int CalendarType() { return CCalendarIntegrationController::GetInstance()->m_nIntegrationType; }
 
 }  // namespace
+
+int64_t LocalTimeAsUtcSeconds(const SYSTEMTIME& time) {
+    FILETIME ft{};
+    if (!SystemTimeToFileTime(&time, &ft))
+        return 0;
+    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return static_cast<int64_t>((ticks - 116444736000000000ull) / 10000000ull);
+}
+
+bool IsSameDate(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+}
 
 CReminderMgr* CReminderMgr::GetInstance() {
     if (!g_reminderMgr)
@@ -81,7 +80,7 @@ void CReminderMgr::OnTimer() {
 
     SYSTEMTIME today{};
     GetLocalTime(&today);
-    const bool dateChanged = m_stLastTickDate.wYear != 0 && !SameDate(m_stLastTickDate, today);
+    const bool dateChanged = m_stLastTickDate.wYear != 0 && !IsSameDate(m_stLastTickDate, today);
     m_stLastTickDate = today;
     if (dateChanged)
         CMeetingMgr::GetInstance()->RefreshToday(false);
@@ -216,11 +215,11 @@ int64_t CReminderMgr::GetElapse(const ReminderInfo& reminder) {
     GetLocalTime(&now);
     const SYSTEMTIME& start = reminder.m_stStartTime;
     int64_t elapse;
-    if (SameDate(start, now)) {
+    if (IsSameDate(start, now)) {
         elapse = (start.wHour * 3600 + start.wMinute * 60 + start.wSecond) -
                  (now.wHour * 3600 + now.wMinute * 60 + now.wSecond);
     } else {
-        elapse = LocalAsUtcSeconds(start) - LocalAsUtcSeconds(now);
+        elapse = LocalTimeAsUtcSeconds(start) - LocalTimeAsUtcSeconds(now);
     }
     REMINDER_LOG(3, "CReminderMgr::GetElapse Elapse time: " + std::to_string(elapse));
     return elapse;

@@ -44,6 +44,10 @@ struct ReminderUpdateInfo {
     SYSTEMTIME m_stEndTime{};
 };
 
+// A local time taken as if it were UTC, in seconds since 1970 (SystemTimeToFileTime's count); 0 for a time it refuses.
+int64_t LocalTimeAsUtcSeconds(const SYSTEMTIME& time);
+bool IsSameDate(const SYSTEMTIME& a, const SYSTEMTIME& b);
+
 class CReminderMgr {
 public:
     // Created on first use, without a lock.

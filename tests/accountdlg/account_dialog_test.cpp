@@ -298,3 +298,46 @@ TEST_F(AccountDialogTest, AFailedAddShowsTheCodesMessageAndCodeSixHidesTheUserFi
         EXPECT_TRUE(views[4].siteEnabled);
     }
 }
+
+// What the buttons offer for the shown account: Edit only with credentials, Delete only when deletable; Edit
+// hidden too for an account with neither.
+TEST_F(AccountDialogTest, ButtonsFollowTheShownAccount) {
+    struct Case {
+        const char* name;
+        bool credentials;
+        bool deletable;
+        int sso;
+        bool dpl;
+        const char* buttons;  // OK, Edit, Delete, Cancel
+    };
+    const Case cases[] = {
+        {"credentials, deletable", true, true, 0, false, "EEEE"},
+        {"credentials, kept", true, false, 0, false, "EEdE"},
+        {"no credentials, deletable", false, true, 0, false, "EdEE"},
+        {"no credentials, kept", false, false, 0, false, "E-dE"},
+        {"single sign-on, deletable", false, true, 1, true, "EdEE"},
+        {"single sign-on with credentials", true, true, 1, true, "EdEE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::MeetingAccountInfo a = Account("acme.meravo.com", "ann", "pw", c.sso);
+        a.hasCredentials = c.credentials;
+        a.deletable = c.deletable;
+        world().meetingAccounts({a});
+        world().meetingAccountUsable(false);
+        world().config().set(u"PresenceServerType", c.dpl ? u"Other" : u"Meravo");
+        if (!tab) {
+            signIn(c.dpl);
+        } else {
+            client.optionsWindow().cancel(tab.get());
+            m_page = nullptr;
+            client.signOut();
+            client.signIn();
+            client.pumpUntilIdle();
+        }
+        run({});
+        ASSERT_FALSE(views.empty());
+        EXPECT_EQ(views[0].state, "choice") << describe(views[0]);
+        EXPECT_EQ(views[0].buttons, c.buttons);
+    }
+}

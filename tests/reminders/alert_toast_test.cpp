@@ -341,3 +341,17 @@ TEST(WebUrlTest, OnlyAbsoluteWebAddresses) {
         EXPECT_FALSE(IsWebUrl(bad)) << WStringToString(bad);
     EXPECT_EQ(PercentEncode(u"aZ09-._~ /?&=%"), u"aZ09-._~%20%2F%3F%26%3D%25");
 }
+
+TEST_F(AlertTest, WithoutANotificationHostAShowIsRefusedAndLeavesNothing) {
+    toasts.SetNotificationHost(nullptr);
+    toasts.ShowMeetingInvitationNotification("bo@corp.example");
+    Receive(142, kReminder);
+    ReminderInfo reminder;
+    reminder.m_strEventID = u"m1";
+    toasts.ShowMeetingReminderNotification(&reminder);
+    EXPECT_TRUE(toasts.GetNotifications().empty());
+    toasts.CloseMeetingInvitationNotification("bo@corp.example");
+    toasts.UpdateReminderNotification("m1", ReminderUpdateInfo{});
+    EXPECT_TRUE(host.toasts().empty());
+    EXPECT_EQ(world.calls().count("Contact::addContactPhotoCallback"), 0u);
+}

@@ -46,6 +46,23 @@ TEST_F(SchedulerTest, Stages) {
              t.TickUntil(10, 20);
          },
          {"09:55:00", "10:00:00"}, 0},
+        {"a list again after the user closed the five-minute toast: nothing until the start",
+         [](RemindersTest& t) {
+             t.List(kTenOClock);
+             t.TickUntil(9, 56);
+             static_cast<SchedulerTest&>(t).CloseByUser();
+             t.List(kTenOClock);
+             t.TickUntil(9, 59);
+         },
+         {"09:55:00"}, 0},
+        {"the clock set back an hour closes the open toast",
+         [](RemindersTest& t) {
+             t.List(kTenOClock);
+             t.TickUntil(9, 56);
+             t.clock.set(2026, 12, 28, 8, 56, 0);
+             t.Tick();
+         },
+         {"09:55:00"}, 0},
         {"a list 250 s before the start shows at once and the next minute does not again",
          [](RemindersTest& t) {
              t.TickUntil(9, 55, 50);

@@ -1,6 +1,7 @@
 // The tab's states through the host and the framework: initialisation results, the message it chooses for a day
 // without rows, the header's day moves and calendar pop-up, in-progress marks, the next meeting, the tab made
 // again, row clicks and the views' layout at two resolutions.
+#include "SecureString.h"
 #include "fw/Events.h"
 #include "tab_fixture.h"
 
@@ -130,11 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessageArea, ::testing::ValuesIn(kMessageCases),
 TEST_F(TabTest, UntilTheAnswerComesLoadingStaysWithTheSpinner) {
     world().meetings().add(MakeMeeting("m2", kDay + 1, 10, 0, 30));
     open();
-    headerControl(20025)->Click();
-    // The day change alone, before the service's answer is delivered.
-    MSG msg;
-    while (PeekMessageW(&msg, tab(), WM_MEETING_DAY_CHANGED, WM_MEETING_DAY_CHANGED, PM_REMOVE))
-        DispatchMessageW(&msg);
+    nextDayBeforeTheAnswer();
     EXPECT_EQ(world().calls().last("listMeetings"), "2026, 12, 29");
     host::MeetingsTab shown = read();
     EXPECT_FALSE(shown.listShown);
@@ -439,6 +436,99 @@ TEST_F(TabTest, AnOutlookFailureIsShownInTheHostsMessageBox) {
     EXPECT_EQ(box.value3, 1);
     EXPECT_EQ(box.resultIn, 1);
     EXPECT_EQ(box.value4, 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Dialed(const fw::DialedCall& call) {
+    rqf::PlainTextBuffer plain;
+    call.number->GetPlainText(plain);
+    return plain.CStr() ? std::string(plain.CStr(), plain.Length()) : std::string();
+}
+
+struct DialCase {
+    const char* name;
+    bool host;
+    bool personalRoom;
+    const char* hostKey;
+    const char* dialed;
+};
+using RoomDial = tabtest::TabCaseTest<DialCase>;
+
+TEST_P(RoomDial, DialsTheRoomWithTheHostsPin) {
+    const DialCase c = GetParam();
+    world().telephony().setAvailability(true, true);
+    fw::Meeting m = MakeMeeting("t1", kDay, 8, 30, 90, c.host);
+    m.personalRoom = c.personalRoom;
+    m.sipUrl = "sip:room@corp.example";
+    m.hostKey = c.hostKey;
+    world().meetings().add(m);
+    open();
+    ASSERT_EQ(read().rows.size(), 1u);
+    ASSERT_FALSE(read().rows[0].buttons.empty()) << describe();
+    const int id = read().rows[0].buttons[0].id;
+    ASSERT_EQ(id, c.host ? 2010 : 2011);
+    clickRow(0, id);
+    const std::vector<fw::DialedCall> dialed = world().telephony().dialed();
+    ASSERT_EQ(dialed.size(), 1u);
+    EXPECT_EQ(Dialed(dialed[0]), c.dialed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RoomDial,
+    // The service sends a personal room's host key Base64-encoded.
+    ::testing::Values(DialCase{"attendee", false, true, "123456", "sip:room@corp.example,,,,,#"},
+                      DialCase{"hostRoom", true, true, "123456", "sip:room@corp.example,,,,,123456#"},
+                      DialCase{"hostPlain", true, false, "9876", "sip:room@corp.example,,,,,9876#"},
+                      DialCase{"hostNoKey", true, true, "", "sip:room@corp.example,,,,,#"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The message area painted once; its text records.
+std::vector<win32::DrawRecord> PaintMessage(QZ::CTklWin* view) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(view->GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+    std::vector<win32::DrawRecord> out;
+    for (const win32::DrawRecord& r : win32::Drawing(dc))
+        if (r.kind == win32::DrawRecord::Text && !r.text.empty()) out.push_back(r);
+    DeleteDC(dc);
+    return out;
+}
+
+TEST_F(TabTest, LoadingStandsUnderTheCentredSpinnerAndANarrowViewKeepsItOnOneLine) {
+    world().meetings().add(MakeMeeting("m2", kDay + 1, 10, 0, 30));
+    open();
+    MoveWindow(tab(), 0, 0, 300, 34 + 500 + 56, TRUE);
+    client.pumpUntilIdle();
+    nextDayBeforeTheAnswer();
+    QZ::CTklWin* view = control(20033);
+    ASSERT_NE(view, nullptr);
+    RECT client{};
+    view->GetClientRect(&client);
+    ASSERT_EQ(client.right, 300);
+    ASSERT_EQ(client.bottom, 500);
+    std::vector<win32::DrawRecord> texts = PaintMessage(view);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(u8(texts[0].text), "Loading...");
+    RECT spinner{};
+    view->GetDlgItem(20152)->GetWindowRect(&spinner);
+    EXPECT_EQ((std::vector<LONG>{spinner.left, spinner.top, spinner.right, spinner.bottom}),
+              (std::vector<LONG>{130, 224, 170, 264}));
+    EXPECT_EQ((std::vector<LONG>{texts[0].layout.left, texts[0].layout.top, texts[0].layout.right,
+                                 texts[0].layout.bottom}),
+              (std::vector<LONG>{63, 272, 237, 288}));
+
+    // 126 wide or less leaves no width between the margins: one line, no division by it.
+    MoveWindow(tab(), 0, 0, 126, 34 + 500 + 56, TRUE);
+    texts = PaintMessage(view);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(u8(texts[0].text), "Loading...");
+    EXPECT_EQ(texts[0].flags & DT_WORDBREAK, 0u);
 }
 
 }  // namespace
