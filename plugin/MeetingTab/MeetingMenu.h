@@ -40,7 +40,17 @@ public:
 class CMeetingMenu : public IMeetingContextMenu {
 public:
     // Table order of the commands.
-    enum Command { Refresh, ViewDetails, Join, Start, StartOnline, SendReminders, ShareScreen, MeetNow, CommandCount };
+    enum Command {
+        CmdRefresh,
+        CmdViewDetails,
+        CmdJoin,
+        CmdStart,
+        CmdStartOnline,
+        CmdSendReminders,
+        CmdShareScreen,
+        CmdMeetNow,
+        CommandCount
+    };
 
     CMeetingMenu();
     ~CMeetingMenu() override;
@@ -77,6 +87,19 @@ public:
     LONG GetCommandId(Command command) const { return static_cast<LONG>(m_commands[command].id); }
 
     static std::u16string GetMeetingIdFromContext(const KelvoSelectionContextPtr& context);
+    // The contexts' contact addresses in item order, without repeats.
+    static std::vector<std::string> GetContactList(const KelvoSelectionContextPtr& context);
+
+    bool IsMeetingOfDay(const KelvoSelectionContextPtr& context);
+    bool IsMeetingHost(const KelvoSelectionContextPtr& context);
+    bool IsMeetingNotInProgress(const KelvoSelectionContextPtr& context);
+    bool CanJoinOrStart(const KelvoSelectionContextPtr& context);
+    bool CanOfferStartOnline(const KelvoSelectionContextPtr& context);
+    bool CanStartOnline(const KelvoSelectionContextPtr& context);
+    bool IsInstantMeetingAvailable();
+    bool CanMeetNow(const KelvoSelectionContextPtr& context);
+    bool CanShareScreen(const KelvoSelectionContextPtr& context);
+    bool OwnerHasSelectedMeeting();
 
 private:
     struct CommandEntry {
@@ -89,7 +112,13 @@ private:
     void AddHubMenuItems(KelvoSelectionContextPtr context);
     void AddContactMenuItems(LONG menuId, BSTR menuName, KelvoSelectionContextPtr context);
     void UpdatePopupMenuItems(KelvoSelectionContextPtr context);
+    void AddShellItem(ULONG menuId, BSTR menuName, Command command, const char16_t* parent, const char16_t* group,
+                      LONG position, bool enabled);
+    void AddPopupItem(Command command, LONG position, LONG group, bool enabled);
     void DoCommand(LONG commandId, KelvoSelectionContextPtr context);
+    void JoinMeeting(const KelvoSelectionContextPtr& context);
+    bool StartOnline(const KelvoSelectionContextPtr& context);
+    void SendReminders(const KelvoSelectionContextPtr& context);
 
     IPluginRuntime* m_pRuntime = nullptr;
     IKelvoShellMenu* m_pShellMenu = nullptr;

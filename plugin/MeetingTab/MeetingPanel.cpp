@@ -85,6 +85,11 @@ bool CMeetingPanel::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, L
     if (!m_hWnd)
         return false;
     bool passOn = false;
+    if (ProcessCommandMessage(msg, wParam, lParam, result, passOn)) {
+        if (!passOn)
+            return true;
+        return CTklDialogImpl<CMeetingPanel>::ProcessWindowMessage(window, msg, wParam, lParam, result, mapId);
+    }
     switch (msg) {
     case WM_INITDIALOG:
         result = OnInitDialog();
@@ -243,6 +248,7 @@ LRESULT CMeetingPanel::OnInitDialog() {
     if (m_pTimer)
         m_pTimer->StartCheckTimer(m_hWnd);
     CMINotificationManager::GetInstance()->m_hOwnerWnd = m_hWnd;
+    RegisterShortcutKeys(m_hWnd);
     return 0;
 }
 
@@ -269,6 +275,8 @@ void CMeetingPanel::OnDestroy() {
     m_meetingView.DestroyWindow();
     m_actionView.m_pUIObserver = nullptr;
     m_actionView.DestroyWindow();
+    DestroyDialogs();
+    UnregisterShortcutKeys();
     if (m_pTimer)
         m_pTimer->StopCheckTimer();
 }
@@ -636,29 +644,3 @@ void CMeetingPanel::ShowHostMessage(const std::u16string& title, const std::u16s
     SysFreeString(message.text);
 }
 
-// The invite and remind dialogs come with the tab's commands; none is open before.
-int CMeetingPanel::OnSearchResult(int searchControlId, KelvoSelectionContextPtr) {
-    PLUGIN_LOG(3, "CMeetingPanel::OnSearchResult control: " + std::to_string(searchControlId));
-    return 0;
-}
-
-bool CMeetingPanel::IsVisible() { return m_hWnd && ::IsWindowVisible(m_hWnd); }
-
-// The meeting list and its selection come with the tab's rows; until then nothing is selected or refreshable.
-bool CMeetingPanel::CanRefreshMeeting() { return false; }
-
-bool CMeetingPanel::HasSelectedMeeting() { return false; }
-
-void CMeetingPanel::RefreshMeeting() {
-    PLUGIN_LOG(3, std::string("CMeetingPanel::RefreshMeeting "));
-    if (m_pUIObserver)
-        m_pUIObserver->RefreshMeeting();
-}
-
-void CMeetingPanel::ViewMeetingDetail() {}
-
-void CMeetingPanel::GetSelectedMeetings(std::vector<MeetingInfo*>&) {}
-
-void CMeetingPanel::ShowRemindDialog(bool enable) {
-    PLUGIN_LOG(3, "CMeetingPanel::ShowRemindDialog enable: " + std::to_string(enable) + ", no remind dialog yet");
-}

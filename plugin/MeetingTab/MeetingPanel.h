@@ -1,6 +1,7 @@
 // The Meetings tab's dialog: one per process, created when the host first creates the tab's window.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "MeetingMenu.h"
 #include "MeetingView.h"
 #include "MsgView.h"
+#include "ShortcutKeysListener.h"
 #include "TklWindowImpl.h"
 
 struct MeetingInfo;
@@ -21,9 +23,11 @@ class IMeetingTimer;
 class IObserver;
 class IUIObserver;
 class IMeetingObserver;
+class CMeetingInviteReminder;
 
 class CMeetingPanel : public QZ::CTklDialogImpl<CMeetingPanel>,
                       public IMenuOwner,
+                      public pluginutils::IShortcutKeysHandler,
                       public std::enable_shared_from_this<CMeetingPanel> {
 public:
     // Created on first use.
@@ -68,6 +72,22 @@ public:
     void GetSelectedMeetings(std::vector<MeetingInfo*>& meetings) override;
     void ShowRemindDialog(bool enable) override;
 
+    // pluginutils::IShortcutKeysHandler: J joins or starts the selected meeting, W starts Meet Now.
+    bool OnShortcutKeyPressed(HWND window, int id) override;
+
+    // The tab's commands (MeetingPanelCommands.cpp).
+    bool CanJoinMeeting(const MeetingInfo* meeting);
+    void RegisterShortcutKeys(HWND window);
+    void UnregisterShortcutKeys();
+    void OnContextMenu(LPARAM lParam);
+    void OnTabKey();
+    LRESULT OnMeetingsSettingsLink();
+    LRESULT OnCalendarSettingsLink();
+    void ShowInviteDialog();
+    void DestroyDialogs();
+    CMeetingInviteReminder* GetInviteDialog() const { return m_pInviteDlg; }
+    CMeetingInviteReminder* GetRemindDialog() const { return m_pRemindDlg; }
+
     IObserver* GetSink() const { return m_pSink; }
     IUIObserver* GetUIObserver() const { return m_pUIObserver; }
     IMeetingObserver* GetMeetingObserver() const { return m_pMeetingObserver; }
@@ -109,6 +129,10 @@ public:
     void ShowHostMessage(const std::u16string& title, const std::u16string& heading, const std::u16string& text);
 
 private:
+    // The messages of the tab's commands; false for any other message. passOn: the template sees it too.
+    bool ProcessCommandMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, bool& passOn);
+    void ShowDialog(CMeetingInviteReminder*& dialog, bool remind);
+
     bool IsCertificateState() const { return m_nListState >= 2 && m_nListState <= 4; }
     bool IsMeetingServiceEnabled();
     void TakeShownDay();
@@ -132,4 +156,8 @@ private:
     bool m_bListFailed = false;
     int m_nListState = -1;
     int m_nOnlineAccountState = -1;
+    // Shortcut ids by kind: 0 join, 1 Meet Now.
+    std::map<int, int> m_shortcutIds;
+    CMeetingInviteReminder* m_pInviteDlg = nullptr;  // owned
+    CMeetingInviteReminder* m_pRemindDlg = nullptr;  // owned
 };

@@ -147,12 +147,12 @@ TEST_F(LifecycleTest, TheTabRegistersThePopupMenuAndTheFirstShellMenuBecomesTheM
     EXPECT_TRUE(registered.hasContext);
     EXPECT_NE(MenuHost::Find(registered.menuId), nullptr);
 
-    // The main menu is 77: opening it adds the hub items, any other menu the contact items.
+    // The main menu is 77: opening it adds the hub items; any other menu gets the contact items, none without a
+    // contact.
     EXPECT_EQ(menuEvents->onMenuShowing(77, main, nullptr), S_OK);
-    EXPECT_TRUE(loggedContaining("CMeetingMenu::AddHubMenuItems"));
-    EXPECT_FALSE(loggedContaining("CMeetingMenu::AddContactMenuItems"));
+    EXPECT_GE(itemsOf(77), 5u);  // six outside DPL mode
     EXPECT_EQ(menuEvents->onMenuShowing(78, other, nullptr), S_OK);
-    EXPECT_TRUE(loggedContaining("CMeetingMenu::AddContactMenuItems menu: 78"));
+    EXPECT_EQ(itemsOf(78), 0u);
     // Closing a host menu takes the eight items out of it.
     EXPECT_EQ(menuEvents->onMenuClosed(78), S_OK);
     EXPECT_EQ(client.shellMenu().removals(), 8u);
@@ -178,8 +178,8 @@ TEST_F(LifecycleTest, TheMenuTakesTheFirstRecordedShellMenuWhenTheTabIsCreated) 
     ASSERT_EQ(client.tabCreated(), 1);
 
     EXPECT_EQ(menuEvents->onMenuShowing(77, main, nullptr), S_OK);
-    EXPECT_TRUE(loggedContaining("CMeetingMenu::AddHubMenuItems"));
-    EXPECT_FALSE(loggedContaining("CMeetingMenu::AddContactMenuItems"));
+    EXPECT_GE(itemsOf(77), 5u);  // six outside DPL mode
+    EXPECT_EQ(itemsOf(78), 0u);
     SysFreeString(main);
     SysFreeString(other);
 }

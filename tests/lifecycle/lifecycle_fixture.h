@@ -59,6 +59,13 @@ protected:
                 return true;
         return false;
     }
+    // The plug-in's items in that host menu now.
+    size_t itemsOf(LONG menuId) {
+        size_t n = 0;
+        for (const host::ShellMenuItem& item : client.shellMenu().items())
+            n += item.menuId == menuId ? 1 : 0;
+        return n;
+    }
     bool loggedContaining(const std::string& part) const {
         for (const host::LogLine& l : client.logLines())
             if (l.textUtf8().find(part) != std::string::npos)

@@ -61,6 +61,7 @@ Client::Client() : m_world(std::make_unique<fw::World>()) {
     m_runtime.provide(IID_IKelvoIntegratedConversationWindow, &m_conversationWindows, "conversation windows");
     m_runtime.provide(IID_IKelvoNotificationHost, &m_notifications, "notification host");
     m_runtime.provide(IID_IKelvoMessageBox, &m_messageBox, "message box");
+    m_runtime.provide(IID_IKelvoSearchControl, &m_searchControl, "search control");
 }
 
 void Client::onStep(std::function<void(const std::string&)> trace) {
@@ -74,6 +75,7 @@ void Client::onStep(std::function<void(const std::string&)> trace) {
     m_conversationWindows.setTrace(forward);
     m_notifications.setTrace(forward);
     m_messageBox.setTrace(forward);
+    m_searchControl.setTrace(forward);
 }
 
 HRESULT Client::initialise() { return initialise(&m_runtime, &m_locator); }

@@ -15,6 +15,7 @@
 #include "host/MessageBoxHost.h"
 #include "host/Module.h"
 #include "host/Runtime.h"
+#include "host/SearchControlHost.h"
 #include "host/ServiceLocator.h"
 
 namespace host {
@@ -51,6 +52,7 @@ public:
     ConversationWindows& conversationWindows() { return m_conversationWindows; }
     NotificationHost& notifications() { return m_notifications; }
     MessageBoxHost& messageBox() { return m_messageBox; }
+    SearchControlHost& searchControl() { return m_searchControl; }
 
     // Each step the host takes, and each call the host objects receive, is reported here as one line of text
     // (kelvo-host prints them).
@@ -146,6 +148,8 @@ public:
     HRESULT optionsOK();
     HRESULT optionsApply();
     HRESULT optionsCancel();
+    // The user picks entries in search control id: reported as searchResultSelected with the host's context.
+    HRESULT searchPicked(int id, const std::vector<SearchPick>& picks);
 
 private:
     void step(const std::string& text);
@@ -162,6 +166,7 @@ private:
     ConversationWindows m_conversationWindows;
     NotificationHost m_notifications;
     MessageBoxHost m_messageBox;
+    SearchControlHost m_searchControl;
     Runtime m_runtime;
     ServiceLocator m_locator;
     Module m_module;
