@@ -32,7 +32,7 @@ void BM_BareParse(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_BareParse)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_BareParse)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
 void BM_SetMeetingList(benchmark::State& state) {
     const std::u16string doc = StringToWString(ListDocument(static_cast<int>(state.range(0))));
@@ -48,7 +48,7 @@ void BM_SetMeetingList(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SetMeetingList)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_SetMeetingList)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
 void BM_BuildTeleDesc(benchmark::State& state) {
     const std::u16string kind = state.range(0) == 0 ? u"CALLIN" : u"CALLBACK";
