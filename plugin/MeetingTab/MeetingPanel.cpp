@@ -2,6 +2,7 @@
 
 #include "I18NHelper.h"
 #include "KelvoServiceProvider.h"
+#include "MIMeetingAlertNotification.h"
 #include "MINotificationManager.h"
 #include "MeetingMgr.h"
 #include "MeetingObserver.h"
@@ -30,10 +31,6 @@ constexpr UINT kOutlookFailedHeading = 159;
 constexpr UINT kOutlookFailedText = 160;
 constexpr UINT kCertificateText = 60156;
 constexpr UINT kListFailedText = 60170;
-
-// Toast types of the meeting alerts: an invitation and an attendee reminder.
-constexpr int kInvitationAlert = 6;
-constexpr int kReminderAlert = 7;
 
 std::shared_ptr<CMeetingPanel> s_panel;
 
@@ -581,9 +578,7 @@ void CMeetingPanel::OnMeetingInProgress(const WCHAR* eventId, bool inProgress) {
     const std::u16string id(eventId);
     if (!inProgress) {
         // The meeting's alert toasts end with it.
-        CMINotificationManager* toasts = CMINotificationManager::GetInstance();
-        toasts->CloseMeetingAlertNotification(kInvitationAlert, id);
-        toasts->CloseMeetingAlertNotification(kReminderAlert, id);
+        CloseMeetingAlerts(id);
     }
     CMeetingMgr* model = CMeetingMgr::GetInstance();
     MeetingInfo* meeting = model->GetMeetingByEventID(id);
