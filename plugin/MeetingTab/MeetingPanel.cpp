@@ -104,11 +104,24 @@ bool CMeetingPanel::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, L
         passOn = true;
         break;
     case WM_TIMER:
-        if (!m_pTimer)
-            break;
-        m_pTimer->OnTimer(wParam);
+        if (m_pTimer)
+            m_pTimer->OnTimer(wParam);
         result = 0;
         return true;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: {
+        // Owner-drawn items of the meeting menu; the menu says whether the template sees them too.
+        if (!m_pMenu) {
+            result = 1;
+            return true;
+        }
+        BOOL handled = TRUE;
+        result = msg == WM_DRAWITEM ? m_pMenu->DrawItem(wParam, lParam, handled) : m_pMenu->Measure(wParam, lParam, handled);
+        if (handled)
+            return true;
+        passOn = true;
+        break;
+    }
     case WM_MEETING_DAY_CHANGED:
         OnDayChanged();
         result = 0;

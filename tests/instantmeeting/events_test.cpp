@@ -276,6 +276,21 @@ TEST_F(InstantMeetingTest, AtAnotherDpiTheLimitAndThePlacesScale) {
     EXPECT_EQ(text(again, 50175), u"Ann Lee has declined your invitation.");
     EXPECT_EQ(rc.top, header.top + 24);
     EXPECT_EQ(rc.bottom - rc.top, 30);
+
+    // At 144 dpi the font is 20 pixels high, 10 a character, and the limit 300: a name of exactly 300 pixels
+    // reaches it and is cut.
+    world().contacts().add({.uri = "cy@x", .displayName = "abcdefghijklmnopqrstuvwxyzABCD"});
+    events().meetingDeclined("s1", "cy@x");
+    client.pumpUntilIdle();
+    QZ::CTklWin* other = nullptr;
+    for (QZ::CTklWin* d : dialogs(kReInvitation))
+        if (d != again)
+            other = d;
+    ASSERT_NE(other, nullptr);
+    win32::SetWindowDpi(other->GetHWND(), 144);
+    events().meetingDeclined("s1", "cy@x");
+    client.pumpUntilIdle();
+    EXPECT_EQ(text(other, 50175), u"abcdefghijklmnopqrstuvwxyzA... has declined your invitation.");
 }
 
 TEST_F(InstantMeetingTest, StartsAreCountedAndWrittenOnlyWithAMeetingType) {
