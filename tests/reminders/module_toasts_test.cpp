@@ -42,6 +42,19 @@ protected:
     host::Client client;
 };
 
+fw::Meeting MeetingAt(int hour, int minute) {
+    const int64_t start = fw::localSeconds(2026, 12, 28, hour, minute);
+    fw::Meeting m;
+    m.id = "m1";
+    m.title = u"Planning";
+    m.start = start;
+    m.end = start + 3600;
+    m.host = "bo@corp.example";
+    m.type = 1;
+    m.meetingKey = "111";
+    return m;
+}
+
 TEST_F(ModuleToastsTest, AnAttendeeReminderFromAnotherUserBecomesAnAlertToast) {
     world().instantMessages().deliver(
         {.from = "bo@corp.example",
@@ -67,16 +80,7 @@ TEST_F(ModuleToastsTest, AnAttendeeReminderFromAnotherUserBecomesAnAlertToast) {
 }
 
 TEST_F(ModuleToastsTest, AListNearAMeetingsStartBringsItsReminderAndJoinReachesTheFramework) {
-    const int64_t start = fw::localSeconds(2026, 12, 28, 9, 30);
-    fw::Meeting m;
-    m.id = "m1";
-    m.title = u"Planning";
-    m.start = start;
-    m.end = start + 3600;
-    m.host = "bo@corp.example";
-    m.type = 1;
-    m.meetingKey = "111";
-    world().meetings().add(m);
+    world().meetings().add(MeetingAt(9, 30));
     fw::MeetingEvents(world()).meetingList({world().meetings().listDocument(2026, 12, 28, true)}, 2026, 12, 28);
     client.pumpUntilIdle();
     ASSERT_EQ(toasts().size(), 1u);
@@ -86,19 +90,6 @@ TEST_F(ModuleToastsTest, AListNearAMeetingsStartBringsItsReminderAndJoinReachesT
     client.pumpUntilIdle();
     EXPECT_EQ(world().calls().last("joinMeeting"), "m1");
     EXPECT_TRUE(toasts()[0].closed);
-}
-
-fw::Meeting MeetingAt(int hour, int minute) {
-    const int64_t start = fw::localSeconds(2026, 12, 28, hour, minute);
-    fw::Meeting m;
-    m.id = "m1";
-    m.title = u"Planning";
-    m.start = start;
-    m.end = start + 3600;
-    m.host = "bo@corp.example";
-    m.type = 1;
-    m.meetingKey = "111";
-    return m;
 }
 
 // An open reminder refreshes itself on a timer: unloading closes it and ends the timer, whose code goes with the
