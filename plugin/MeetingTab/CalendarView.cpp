@@ -1,7 +1,5 @@
 #include "CalendarView.h"
 
-#include <algorithm>
-
 #include "CalendarMgr.h"
 #include "MeetingMgr.h"
 #include "MeetingSubItemView.h"
@@ -41,27 +39,16 @@ void EnableControl(const QZ::TklWinHandle& control, bool enable) {
 }  // namespace
 
 CCalendarView::CCalendarView() : m_clrBand(GetColor(0)), m_clrLine(GetColor(1)) {
-    m_wndDateStatic.SetFont(MakeDateFont(96));
+    m_wndDateStatic.SetFont(CreateSubItemFont(8, 96));
     m_wndDateStatic.SetTextColor(GetColor(kDateTextColor));
 }
 
 CCalendarView::~CCalendarView() = default;
 
-HFONT CCalendarView::MakeDateFont(int dpi) const {
-    LOGFONTW lf{};
-    lf.lfHeight = -ScaleByDpi(8, dpi);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = DRAFT_QUALITY;
-    const char16_t face[] = u"Segoe UI";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
-    return CreateFontIndirectW(&lf);
-}
-
 BOOL CCalendarView::Create(QZ::CTklWin* parent, int layoutItemId) {
     if (!Base::Create(parent, layoutItemId)) return FALSE;
     // The date's font follows the header's DPI, which is known only now.
-    if (GetDpi() != 96) m_wndDateStatic.SetFont(MakeDateFont(GetDpi()));
+    if (GetDpi() != 96) m_wndDateStatic.SetFont(CreateSubItemFont(8, GetDpi()));
     if (QZ::CTklWin* date = GetDlgItem(kDateTextId)) {
         m_wndDateStatic.Attach(date);
         m_wndDateStatic.SubclassWindow(&m_wndDateStatic);

@@ -54,5 +54,4 @@ public:
 
 private:
     void MoveDay(bool forward);
-    HFONT MakeDateFont(int dpi) const;
 };

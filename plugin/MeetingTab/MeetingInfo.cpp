@@ -1,9 +1,17 @@
 #include "MeetingInfo.h"
 
 #include <ctime>
+#include <map>
 #include <utility>
 
-int64_t SystemTimeToUnixTime(const SYSTEMTIME& st) {
+namespace {
+
+using WallTime = std::pair<uint64_t, uint32_t>;
+
+thread_local CLocalTimeMemo* t_memo = nullptr;
+thread_local std::map<WallTime, int64_t>* t_answers = nullptr;
+
+int64_t AskMktime(const SYSTEMTIME& st) {
     struct tm t {};
     t.tm_sec = st.wSecond;
     t.tm_min = st.wMinute;
@@ -15,6 +23,33 @@ int64_t SystemTimeToUnixTime(const SYSTEMTIME& st) {
     t.tm_yday = 0;
     t.tm_isdst = -1;
     return static_cast<int64_t>(mktime(&t));
+}
+
+}  // namespace
+
+CLocalTimeMemo::CLocalTimeMemo() : m_previous(t_memo) {
+    if (!t_memo)
+        t_answers = new std::map<WallTime, int64_t>();
+    t_memo = this;
+}
+
+CLocalTimeMemo::~CLocalTimeMemo() {
+    t_memo = m_previous;
+    if (!t_memo) {
+        delete t_answers;
+        t_answers = nullptr;
+    }
+}
+
+int64_t SystemTimeToUnixTime(const SYSTEMTIME& st) {
+    if (!t_answers)
+        return AskMktime(st);
+    const WallTime key{(uint64_t{st.wYear} << 48) | (uint64_t{st.wMonth} << 32) | (uint64_t{st.wDay} << 16) | st.wHour,
+                       (uint32_t{st.wMinute} << 16) | st.wSecond};
+    auto [it, added] = t_answers->try_emplace(key, 0);
+    if (added)
+        it->second = AskMktime(st);
+    return it->second;
 }
 
 MeetingInfo::MeetingInfo() = default;

@@ -12,6 +12,19 @@
 // Seconds since 1970 by the C library's mktime of the local wall-clock time; milliseconds and weekday are ignored.
 int64_t SystemTimeToUnixTime(const SYSTEMTIME& st);
 
+// mktime reads the zone's rules, checking the zone file, at every call. While one of these lives on a thread (the
+// reading of one list), each distinct wall-clock time is handed to mktime once and its answer kept.
+class CLocalTimeMemo {
+public:
+    CLocalTimeMemo();
+    ~CLocalTimeMemo();
+    CLocalTimeMemo(const CLocalTimeMemo&) = delete;
+    CLocalTimeMemo& operator=(const CLocalTimeMemo&) = delete;
+
+private:
+    CLocalTimeMemo* m_previous;
+};
+
 struct MeetingAttendee {
     std::u16string Email;
     int32_t ResponseStatus = -1;

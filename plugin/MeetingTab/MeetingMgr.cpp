@@ -171,6 +171,7 @@ void CMeetingMgr::SetMeetingList(const std::u16string& listXml) {
 }
 
 bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
+    CLocalTimeMemo localTimes;
     std::string utf8 = kelvoutils::toString(listXml);
     xmlDocPtr doc = ReadDocument(utf8, "meeting list");
     SecureClearString(utf8);
@@ -188,6 +189,9 @@ bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
     const bool selected = ParseIsSelectedDay(meetings);
     if (selected)
         ClearMeetingList();
+    // The scheduler hears of other days' lists and of today's; a record goes where it is needed, copied only when
+    // both need it.
+    const bool remind = !selected || IsToday(m_SelectedDay);
 
     std::vector<MeetingInfo> reminderList;
     std::string requestKeys;
@@ -229,16 +233,19 @@ bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
                                                       std::make_shared<rqf::SecureString>());
         }
 
-        if (selected)
+        if (selected && remind)
             m_MeetingList.insert(info);
-        reminderList.push_back(std::move(info));
+        else if (selected)
+            m_MeetingList.insert(std::move(info));
+        if (remind)
+            reminderList.push_back(std::move(info));
     }
     xmlFreeDoc(doc);
 
     if (provider->isCallEnable())
         CMeetingServiceHolder::GetInstance()->RequestTQRMeetingInfo(requestKeys);
 
-    if (!selected || IsToday(m_SelectedDay))
+    if (remind)
         CReminderMgr::GetInstance()->UpdateReminderList(reminderList);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "I18NHelper.h"
 #include "KelvoServiceProvider.h"
+#include "MIMeetingAlertNotification.h"
 #include "MINotificationManager.h"
 #include "MeetingMgr.h"
 #include "MeetingObserver.h"
@@ -30,10 +31,6 @@ constexpr UINT kOutlookFailedHeading = 159;
 constexpr UINT kOutlookFailedText = 160;
 constexpr UINT kCertificateText = 60156;
 constexpr UINT kListFailedText = 60170;
-
-// Toast types of the meeting alerts: an invitation and an attendee reminder.
-constexpr int kInvitationAlert = 6;
-constexpr int kReminderAlert = 7;
 
 std::shared_ptr<CMeetingPanel> s_panel;
 
@@ -107,11 +104,24 @@ bool CMeetingPanel::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, L
         passOn = true;
         break;
     case WM_TIMER:
-        if (!m_pTimer)
-            break;
-        m_pTimer->OnTimer(wParam);
+        if (m_pTimer)
+            m_pTimer->OnTimer(wParam);
         result = 0;
         return true;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: {
+        // Owner-drawn items of the meeting menu; the menu says whether the template sees them too.
+        if (!m_pMenu) {
+            result = 1;
+            return true;
+        }
+        BOOL handled = TRUE;
+        result = msg == WM_DRAWITEM ? m_pMenu->DrawItem(wParam, lParam, handled) : m_pMenu->Measure(wParam, lParam, handled);
+        if (handled)
+            return true;
+        passOn = true;
+        break;
+    }
     case WM_MEETING_DAY_CHANGED:
         OnDayChanged();
         result = 0;
@@ -581,9 +591,7 @@ void CMeetingPanel::OnMeetingInProgress(const WCHAR* eventId, bool inProgress) {
     const std::u16string id(eventId);
     if (!inProgress) {
         // The meeting's alert toasts end with it.
-        CMINotificationManager* toasts = CMINotificationManager::GetInstance();
-        toasts->CloseMeetingAlertNotification(kInvitationAlert, id);
-        toasts->CloseMeetingAlertNotification(kReminderAlert, id);
+        CloseMeetingAlerts(id);
     }
     CMeetingMgr* model = CMeetingMgr::GetInstance();
     MeetingInfo* meeting = model->GetMeetingByEventID(id);

@@ -5,6 +5,7 @@
 
 #include "Base64.h"
 #include "KelvoServiceProvider.h"
+#include "MIReminderNotification.h"
 #include "MeetingMgr.h"
 #include "MeetingObserver.h"
 #include "MeetingTelemetryManager.h"
@@ -21,20 +22,6 @@ constexpr int kAttendeeLinkId = 2009;
 constexpr int kRoomStartId = 2010;
 constexpr int kRoomJoinId = 2011;
 constexpr int kClickCode = -2;  // NM_CLICK
-
-constexpr char kPauses[] = ",,,,,";
-
-// a, then five pauses and b when b is not empty. Sized once, so no partial copy of b is left behind by a growth.
-std::string JoinWithPauses(const std::string& a, const std::string& b) {
-    std::string out;
-    out.reserve(a.size() + (b.empty() ? 0 : sizeof(kPauses) - 1 + b.size()));
-    out += a;
-    if (!b.empty()) {
-        out += kPauses;
-        out += b;
-    }
-    return out;
-}
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <openssl/rand.h>
 
 #include <cstring>
+
+#include <unistd.h>
 #include <mutex>
 #include <new>
 
@@ -154,9 +156,40 @@ bool SecureString::BuildCipherKey(SecureByteBuffer& key) {
     return TheProcessKey().CopyTo(key.Data());
 }
 
+namespace {
+
+// Random bytes drawn from the generator in blocks, so that one call serves many vectors; each byte is handed out
+// once and wiped. A forked process draws afresh rather than repeat its parent's bytes.
+bool DrawRandom(unsigned char* out, size_t n) {
+    thread_local struct Pool {
+        unsigned char bytes[4096];
+        size_t left = 0;
+        pid_t owner = 0;
+        ~Pool() { OPENSSL_cleanse(bytes, sizeof bytes); }
+    } pool;
+    if (n > sizeof pool.bytes)
+        return RAND_bytes(out, static_cast<int>(n)) == 1;
+    const pid_t self = ::getpid();
+    if (pool.left < n || pool.owner != self) {
+        if (RAND_bytes(pool.bytes, static_cast<int>(sizeof pool.bytes)) != 1) {
+            pool.left = 0;
+            return false;
+        }
+        pool.left = sizeof pool.bytes;
+        pool.owner = self;
+    }
+    unsigned char* from = pool.bytes + (sizeof pool.bytes - pool.left);
+    std::memcpy(out, from, n);
+    OPENSSL_cleanse(from, n);
+    pool.left -= n;
+    return true;
+}
+
+}  // namespace
+
 bool SecureString::GenerateIV(SecureByteBuffer& iv) {
     iv.Allocate(kIvLength);
-    return RAND_bytes(iv.Data(), static_cast<int>(kIvLength)) == 1;
+    return DrawRandom(iv.Data(), kIvLength);
 }
 
 bool SecureString::Encrypt(const SecureByteBuffer& key, const SecureByteBuffer& iv, const unsigned char* input,

@@ -296,6 +296,9 @@ TEST_F(AccountDialogTest, AFailedAddShowsTheCodesMessageAndCodeSixHidesTheUserFi
         EXPECT_EQ(views[4].message, c.message) << describe(views[4]);
         EXPECT_EQ(views[4].userShown, c.userShown);
         EXPECT_TRUE(views[4].siteEnabled);
+        // A refusal also turns the page's account button off until the page is filled again.
+        ASSERT_NE(accountButton(m_page), nullptr);
+        EXPECT_FALSE(accountButton(m_page)->IsWindowEnabled());
     }
 }
 

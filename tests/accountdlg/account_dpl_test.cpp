@@ -4,6 +4,7 @@
 #include "account_dialog_fixture.h"
 
 #include <filesystem>
+#include <thread>
 
 #include "fw/Events.h"
 
@@ -176,4 +177,33 @@ TEST(AccountModuleFolder, SignOnWithoutTheLibraryBesideTheModuleEndsTheWaitWithA
     EXPECT_EQ(LoadLibraryExW(u"MeetingSDK\\qvSSO.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+// The framework and the sign-on library may answer from another thread: the answers still reach the dialog, on the
+// user-interface thread, through the loop the dialog runs.
+TEST_F(AccountDialogTest, AnswersFromAnotherThreadReachTheDialog) {
+    signIn(true);
+    accounts().ssoSite("corp.meravo.com", 1, true);
+    world().dispatcher().setDeliveryThread(fw::DeliveryThread::Worker);
+    auto settle = [this] {
+        world().dispatcher().waitForWorker();
+        client.pumpUntilIdle();
+    };
+    run({
+        [] { av::Type(av::kSiteEdit, u"corp.meravo.com"); },
+        [&] {
+            av::Click(av::kOK);
+            settle();  // the site check's answer
+        },
+        [&] {
+            std::thread([this] { library()->answer(1, kTicket); }).join();
+            client.pumpUntilIdle();
+            settle();  // the ticket's verification
+        },
+    });
+    world().dispatcher().setDeliveryThread(fw::DeliveryThread::UserInterface);
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 1u);
+    EXPECT_EQ(calls("MeetingAccountService::setSSOTicket"), "corp.meravo.com, ann, " + digest("TK-1") + ", 600");
+    EXPECT_FALSE(views[3].open) << describe(views[3]);
 }

@@ -198,6 +198,11 @@ TEST_F(SharingTest, TheStartingDialogHasNoSystemMenuItemsLeft) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuItemCount(menu), 0);
     EXPECT_EQ(QZ::CTklWin::FromHWND(dialog(kStarting))->GetText(), client.runtime().GetProductName());
+    // Its line stands in Segoe UI 8 italic.
+    LOGFONTW font{};
+    ASSERT_NE(GetObjectW(control(dialog(kStarting), 40234)->GetFont(), sizeof font, &font), 0);
+    EXPECT_TRUE(font.lfItalic);
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, 96, 72));
 }
 
 TEST_F(SharingTest, TheDialogsCarryTheHostsMainIconOnlyWhenItHasBothSizes) {

@@ -121,6 +121,13 @@ protected:
         button->Click();
         client.pumpUntilIdle();
     }
+    // The next-day arrow pressed and the day change handled alone, before the service's answer is delivered.
+    void nextDayBeforeTheAnswer() {
+        headerControl(20025)->Click();
+        MSG msg;
+        while (PeekMessageW(&msg, tab(), WM_MEETING_DAY_CHANGED, WM_MEETING_DAY_CHANGED, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
     HWND tree() {
         QZ::CTklWin* t = control(20081);
         return t ? t->GetHWND() : nullptr;

@@ -131,11 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessageArea, ::testing::ValuesIn(kMessageCases),
 TEST_F(TabTest, UntilTheAnswerComesLoadingStaysWithTheSpinner) {
     world().meetings().add(MakeMeeting("m2", kDay + 1, 10, 0, 30));
     open();
-    headerControl(20025)->Click();
-    // The day change alone, before the service's answer is delivered.
-    MSG msg;
-    while (PeekMessageW(&msg, tab(), WM_MEETING_DAY_CHANGED, WM_MEETING_DAY_CHANGED, PM_REMOVE))
-        DispatchMessageW(&msg);
+    nextDayBeforeTheAnswer();
     EXPECT_EQ(world().calls().last("listMeetings"), "2026, 12, 29");
     host::MeetingsTab shown = read();
     EXPECT_FALSE(shown.listShown);
@@ -509,10 +505,7 @@ TEST_F(TabTest, LoadingStandsUnderTheCentredSpinnerAndANarrowViewKeepsItOnOneLin
     open();
     MoveWindow(tab(), 0, 0, 300, 34 + 500 + 56, TRUE);
     client.pumpUntilIdle();
-    headerControl(20025)->Click();
-    MSG msg;
-    while (PeekMessageW(&msg, tab(), WM_MEETING_DAY_CHANGED, WM_MEETING_DAY_CHANGED, PM_REMOVE))
-        DispatchMessageW(&msg);
+    nextDayBeforeTheAnswer();
     QZ::CTklWin* view = control(20033);
     ASSERT_NE(view, nullptr);
     RECT client{};

@@ -95,6 +95,7 @@ void ReadElement(xmlNode* node, Element& e) {
         if (colon != std::string::npos) e.fontPoints = std::atoi(font.c_str() + colon + 1);
     }
     e.fontWeight = IntAttr(node, "weight", 400);
+    e.fontItalic = Attr(node, "italic") == "1";
     std::string format = Attr(node, "format");
     if (!format.empty()) e.format = static_cast<UINT>(std::strtoul(format.c_str() + (format[0] == '#'), nullptr, 16));
     if (HasAttr(node, "color")) e.textColor = ParseColor(Attr(node, "color"));

@@ -26,6 +26,7 @@ struct Element {
     std::u16string fontFace = u"Segoe UI";
     int fontPoints = 9;
     int fontWeight = 400;
+    bool fontItalic = false;
     UINT format = 0;         // DT_* flags, written "#A811"
     COLORREF textColor = 0;
     COLORREF bkColor = 0xFFFFFF;

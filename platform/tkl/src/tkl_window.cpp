@@ -92,6 +92,7 @@ struct TklWinAccess {
         w->m_fontFace = e.fontFace;
         w->m_fontPoints = e.fontPoints;
         w->m_fontWeight = e.fontWeight;
+        w->m_fontItalic = e.fontItalic;
         if (const detail::LocalText* t = detail::FindLocalText(module, e.id)) {
             if (!t->hint.empty()) w->m_tooltip = t->hint;
         }
@@ -102,6 +103,7 @@ struct TklWinAccess {
         LOGFONTW f{};
         f.lfHeight = -MulDiv(w->m_fontPoints, dpi, 72);
         f.lfWeight = w->m_fontWeight;
+        f.lfItalic = w->m_fontItalic ? TRUE : FALSE;
         f.lfCharSet = DEFAULT_CHARSET;
         f.lfQuality = DRAFT_QUALITY;
         size_t n = std::min<size_t>(w->m_fontFace.size(), LF_FACESIZE - 1);

@@ -82,6 +82,19 @@ void DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out) {
 bool EncodeUtf8(const char16_t* s, size_t n, std::string& out, const char* defaultChar) {
     bool usedDefault = false;
     for (size_t i = 0; i < n; ++i) {
+        if (s[i] < 0x80) {
+            // A run of ASCII is copied in one go.
+            size_t end = i;
+            while (end < n && s[end] < 0x80)
+                ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            char* p = out.data() + at;
+            for (size_t k = i; k < end; ++k)
+                *p++ = static_cast<char>(s[k]);
+            i = end - 1;
+            continue;
+        }
         uint32_t cp = s[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
@@ -225,6 +238,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
         return Fail(ERROR_INVALID_PARAMETER);
     size_t n = length == -1 ? std::char_traits<char>::length(text) + 1 : static_cast<size_t>(length);
     std::u16string converted;
+    converted.reserve(n);
     w32text::DecodeUtf8(reinterpret_cast<const unsigned char*>(text), n, converted);
     return Deliver(converted, out, outSize);
 }
@@ -240,6 +254,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
         return Fail(ERROR_INVALID_PARAMETER);
     size_t n = length == -1 ? Length(text) + 1 : static_cast<size_t>(length);
     std::string converted;
+    converted.reserve(n);
     bool used = w32text::EncodeUtf8(text, n, converted, defaultChar);
     if (usedDefaultChar)
         *usedDefaultChar = used ? TRUE : FALSE;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "win32/utf.h"
+
 namespace kelvoutils {
 
 namespace {
@@ -30,30 +32,17 @@ std::u16string Widen(const std::string& s) {
 
 }  // namespace
 
+// One pass through the code page's converter (the rules of MultiByteToWideChar with CP_UTF8).
 std::u16string toWideString(const std::string& utf8) {
     if (utf8.empty() || utf8.size() > static_cast<size_t>(INT_MAX))
         return std::u16string();
-    const int length = static_cast<int>(utf8.size());
-    int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    if (needed <= 0)
-        return std::u16string();
-    std::u16string out(static_cast<size_t>(needed), u'\0');
-    int written = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, out.data(), needed);
-    out.resize(written > 0 ? static_cast<size_t>(written) : 0);
-    return out;
+    return win32::Utf8ToUtf16(utf8);
 }
 
 std::string toString(const std::u16string& text) {
     if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))
         return std::string();
-    const int length = static_cast<int>(text.size());
-    int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return std::string();
-    std::string out(static_cast<size_t>(needed), '\0');
-    int written = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), needed, nullptr, nullptr);
-    out.resize(written > 0 ? static_cast<size_t>(written) : 0);
-    return out;
+    return win32::Utf16ToUtf8(text);
 }
 
 int parseInt(const std::u16string& text, int defaultValue) {

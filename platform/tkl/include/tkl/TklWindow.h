@@ -134,6 +134,7 @@ private:
     LOGFONTW m_logFont{};
     int m_fontPoints = 9;
     int m_fontWeight = 400;
+    bool m_fontItalic = false;
     std::u16string m_fontFace;
     std::vector<std::u16string> m_items;
     int m_curSel = -1;
