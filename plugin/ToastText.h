@@ -1,4 +1,4 @@
-// The toasts' texts: the module's localized text of an id, with a %s filled in where the text has one.
+// The toasts' texts: the plug-in module's localized text of an id, with its %s filled in where it has one.
 #pragma once
 
 #include <string>

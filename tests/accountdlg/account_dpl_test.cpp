@@ -207,3 +207,34 @@ TEST_F(AccountDialogTest, AnswersFromAnotherThreadReachTheDialog) {
     EXPECT_EQ(calls("MeetingAccountService::setSSOTicket"), "corp.meravo.com, ann, " + digest("TK-1") + ", 600");
     EXPECT_FALSE(views[3].open) << describe(views[3]);
 }
+
+// Without a meeting-account service nothing is known of a typed site, and its check cannot be sent: OK ends the
+// wait with a message instead of waiting for an answer that never comes.
+TEST_F(AccountDialogTest, DplWithoutAnAccountServiceOkEndsTheWaitWithAMessage) {
+    world().answers().set("MeetingService::getMeetingAccountService", 0);
+    signIn(true);
+    ASSERT_EQ(client.tabCreated(), 1);
+    client.pumpUntilIdle();
+    HWND panel = nullptr;
+    for (const auto& [id, hubTab] : client.hub().tabs())
+        if (hubTab.parent)
+            panel = GetWindow(hubTab.parent, GW_CHILD);
+    ASSERT_TRUE(IsWindow(panel));
+    std::vector<View> seen;
+    W32ScriptModalIdle([&] { seen.push_back(av::Read()); });
+    W32ScriptModalIdle([&] {
+        av::Type(av::kSiteEdit, u"corp.meravo.com");
+        av::Click(av::kOK);
+        client.pumpUntilIdle();
+        seen.push_back(av::Read());
+    });
+    for (int i = 0; i < 3; ++i)
+        W32ScriptModalIdle(av::CloseTopmost);
+    SendMessageW(panel, WM_USER + 12, 0, 0);
+    win32::ClearModalScripts();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].state, "add") << describe(seen[0]);
+    EXPECT_FALSE(seen[1].waiting) << describe(seen[1]);
+    EXPECT_EQ(seen[1].message, "Cannot connect to the Meravo meeting server. Try again later.");
+    EXPECT_TRUE(seen[1].siteEnabled);
+}

@@ -2,6 +2,7 @@
 // toast, the usage counts and the meeting's telemetry.
 #include "instant_fixture.h"
 
+#include "IconsUtils.h"
 #include "win32/utf.h"
 
 using instant_test::InstantMeetingTest;
@@ -276,6 +277,21 @@ TEST_F(InstantMeetingTest, AtAnotherDpiTheLimitAndThePlacesScale) {
     EXPECT_EQ(text(again, 50175), u"Ann Lee has declined your invitation.");
     EXPECT_EQ(rc.top, header.top + 24);
     EXPECT_EQ(rc.bottom - rc.top, 30);
+
+    // At 144 dpi the font is 20 pixels high, 10 a character, and the limit 300: a name of exactly 300 pixels
+    // reaches it and is cut.
+    world().contacts().add({.uri = "cy@x", .displayName = "abcdefghijklmnopqrstuvwxyzABCD"});
+    events().meetingDeclined("s1", "cy@x");
+    client.pumpUntilIdle();
+    QZ::CTklWin* other = nullptr;
+    for (QZ::CTklWin* d : dialogs(kReInvitation))
+        if (d != again)
+            other = d;
+    ASSERT_NE(other, nullptr);
+    win32::SetWindowDpi(other->GetHWND(), 144);
+    events().meetingDeclined("s1", "cy@x");
+    client.pumpUntilIdle();
+    EXPECT_EQ(text(other, 50175), u"abcdefghijklmnopqrstuvwxyzA... has declined your invitation.");
 }
 
 TEST_F(InstantMeetingTest, StartsAreCountedAndWrittenOnlyWithAMeetingType) {
@@ -339,4 +355,39 @@ TEST_F(InstantMeetingTest, EventsFromAWorkerThreadReachTheDialogsAndButtonsOnThe
     world().dispatcher().waitForWorker();
     client.pumpUntilIdle();
     EXPECT_EQ(meetNow(3), nullptr);
+}
+
+TEST_F(InstantMeetingTest, TheDialogsCarryTheHostsMainIconOnlyWhenItHasBothSizes) {
+    signedIn();
+    events().showMeetingWaitDialog();
+    events().showMeetingErrorDialog(0);
+    events().meetingDeclined("s1", "bo@x");
+    client.pumpUntilIdle();
+    HMODULE mainModule = nullptr;
+    int mainId = 0;
+    client.runtime().GetIconResource(u"MainIcon", &mainModule, &mainId);
+    for (int layout : {kWait, kWarning, kReInvitation}) {
+        SCOPED_TRACE(layout);
+        ASSERT_NE(dialog(layout), nullptr);
+        const HWND hwnd = dialog(layout)->GetHWND();
+        for (int size : {1, 0}) {
+            HMODULE module = nullptr;
+            int id = 0, described = -1;
+            HICON icon = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, size == 1 ? ICON_BIG : ICON_SMALL, 0));
+            ASSERT_TRUE(pluginresources::IconsUtils::Describe(icon, &module, &id, &described));
+            EXPECT_EQ(module, mainModule);
+            EXPECT_EQ(id, mainId);
+            EXPECT_EQ(described, size);
+        }
+    }
+
+    pluginresources::IconsUtils::FailSize(1, true);
+    events().meetingDeclined("s1", "cy@x");
+    client.pumpUntilIdle();
+    pluginresources::IconsUtils::FailSize(1, false);
+    for (QZ::CTklWin* d : dialogs(kReInvitation))
+        if (text(d, 50175) == u"cy@x has declined your invitation.") {
+            EXPECT_EQ(SendMessageW(d->GetHWND(), WM_GETICON, ICON_BIG, 0), 0);
+            EXPECT_EQ(SendMessageW(d->GetHWND(), WM_GETICON, ICON_SMALL, 0), 0);
+        }
 }

@@ -195,6 +195,19 @@ TEST_F(PayloadTest, DetailsReadFromTheMeetingServiceKeepTheirAmpersandsSingle) {
     EXPECT_EQ(ElementText(payload, "SiteURL"), "https://sites.example/a&b");
 }
 
+TEST_F(PayloadTest, ASiteUrlBuiltFromServerAndSiteNamesIsEscapedOnce) {
+    CMeetingMgr* mgr = CMeetingMgr::GetInstance();
+    mgr->ParseMeetingInfo(
+        u"<MeravoMeetingInfo><ServerName>srv.example</ServerName><Site>R&amp;D</Site><MeetingKey>555</MeetingKey>"
+        u"</MeravoMeetingInfo>");
+    ASSERT_EQ(Utf8(mgr->GetMeetingInfo().SiteURL), "https://srv.example/R&D/");
+    std::u16string payload;
+    CMeetingInviteReminder::BuildRemindInfo(payload);
+    EXPECT_EQ(ElementText(payload, "SiteURL"), "https://srv.example/R&D/");
+    CMeetingInviteReminder::BuildInviteInfo(payload);
+    EXPECT_EQ(ElementText(payload, "SiteURL"), "https://srv.example/R&D/");
+}
+
 TEST_F(PayloadTest, GmtStartFollowsTheZoneAndItsDaylightTime) {
     win32::SetTimeZone("Europe/Berlin");
     double summer = 0.0, winter = 0.0, expectSummer = 0.0, expectWinter = 0.0;

@@ -19,6 +19,11 @@ public:
         world.contacts().add({"bo@corp.example", "bo@mail.example", "Bo Host", "Lead", "", true, 2});
         win32::ClearShellExecuteCalls();
     }
+    // The tab object the command path made goes while its windows can still go, as at unload.
+    void TearDown() override {
+        CMeetingPanel::ReleaseInstance();
+        RemindersTest::TearDown();
+    }
     void Receive(int code, const std::string& payload, const std::string& from = "bo@corp.example") {
         ImCmdInfo command;
         command.code = code;

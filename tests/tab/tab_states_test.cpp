@@ -162,6 +162,12 @@ TEST_F(TabTest, HeaderArrowsAndThePopupMoveTheShownDay) {
     pressHeader(20028);
     ASSERT_NE(calendar->GetCalendarWindow(), nullptr);
     EXPECT_TRUE(read().calendarChecked);
+    // Anchored below the middle of the calendar button.
+    RECT popup{}, button{};
+    ::GetWindowRect(calendar->GetCalendarWindow(), &popup);
+    ::GetWindowRect(headerControl(20028)->GetHWND(), &button);
+    EXPECT_EQ(popup.top, button.bottom);
+    EXPECT_NEAR((popup.left + popup.right) / 2, (button.left + button.right) / 2, 1);
     int year = 0, month = 0;
     calendar->GetShownMonth(year, month);
     EXPECT_EQ(year * 100 + month, 202612);

@@ -38,17 +38,7 @@ void MeetNowSteps::raise(const char* what, const std::function<void(fw::MeetingE
 }
 
 bool MeetNowSteps::click(int layoutId, int ctrlId, const char* what) {
-    HWND dialog = findDialog(layoutId);
-    QZ::CTklWin* win = dialog ? QZ::CTklWin::FromHWND(dialog) : nullptr;
-    QZ::CTklWin* control = win ? win->GetDlgItem(ctrlId) : nullptr;
-    if (!control) {
-        std::printf("   the user cannot click %s: the dialog is not open\n", what);
-        return false;
-    }
-    std::printf("   the user clicks %s\n", what);
-    control->Click();
-    m_client.pumpUntilIdle();
-    return true;
+    return clickDialogControl(m_client, layoutId, ctrlId, what);
 }
 
 void MeetNowSteps::press(long toolbarId) {

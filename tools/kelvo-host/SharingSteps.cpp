@@ -68,7 +68,7 @@ void SharingSteps::raise(const char* what, const std::function<void(fw::DesktopS
     m_client.pumpUntilIdle();
 }
 
-bool SharingSteps::click(int layoutId, int ctrlId, const char* what) {
+bool clickDialogControl(host::Client& client, int layoutId, int ctrlId, const char* what) {
     HWND dialog = findDialog(layoutId);
     QZ::CTklWin* win = dialog ? QZ::CTklWin::FromHWND(dialog) : nullptr;
     QZ::CTklWin* control = win ? win->GetDlgItem(ctrlId) : nullptr;
@@ -78,8 +78,12 @@ bool SharingSteps::click(int layoutId, int ctrlId, const char* what) {
     }
     std::printf("   the user clicks %s\n", what);
     control->Click();
-    m_client.pumpUntilIdle();
+    client.pumpUntilIdle();
     return true;
+}
+
+bool SharingSteps::click(int layoutId, int ctrlId, const char* what) {
+    return clickDialogControl(m_client, layoutId, ctrlId, what);
 }
 
 void SharingSteps::pressShare() {

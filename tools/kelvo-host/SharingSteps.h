@@ -18,6 +18,8 @@ namespace demo {
 void describeControls(QZ::CTklWin* win, std::string& out);
 // The visible top-level dialog of that layout; null when none is open.
 HWND findDialog(int layoutId);
+// The user clicks the control of the open dialog (says so, or that the dialog is not open); the loop runs after.
+bool clickDialogControl(host::Client& client, int layoutId, int ctrlId, const char* what);
 // Every toolbar the host shows, with the plug-in's buttons on it.
 void printToolbarButtons(host::Client& client);
 // The usage counts and telemetry records that came since the last call (the counts say how many were shown).

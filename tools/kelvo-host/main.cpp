@@ -109,6 +109,7 @@ void usage(FILE* out) {
         "  --meetings-off     configuration turns meetings and the calendar integration off\n"
         "  --quiet-log        leave the plug-in's log lines out (they still go to the log file)\n"
         "  --shots DIR        write a picture of the tab (DIR/NN-step-tab.png) after each step that changes it\n"
+        "                     and of each new toast of the toast steps (DIR/NN-toast-ID.png)\n"
         "  --dpi DPI          the screen's dots per inch: 96 (default) or 144, the tab laid out scaled\n"
         "steps:",
         out);

@@ -12,7 +12,8 @@ namespace {
 enum class PayloadKind { Remind, Invite };
 
 // Values held in plain form are escaped, since the child's content is read as XML text: a bare "&" would cut
-// the value short. JoinURL (and SiteURL) come from the detail reader already escaped.
+// the value short. JoinURL comes from the detail reader already escaped; SiteURL is escaped when the service sent it
+// but plain when the reader built it from the server and site names, so it is brought to plain form first.
 void AddPlain(xmlNodePtr root, const char* name, std::u16string value) {
     if (!root)
         return;
@@ -70,7 +71,9 @@ void BuildPayload(PayloadKind kind, std::u16string& out) {
         AddPlain(root, "MeetingKey", info.MeetingKey);
         AddEscaped(root, "JoinURL", info.JoinURL);
     }
-    AddEscaped(root, "SiteURL", info.SiteURL);
+    std::u16string siteUrl = info.SiteURL;
+    XmlUnescape(siteUrl);
+    AddPlain(root, "SiteURL", siteUrl);
 
     std::string dumped;
     writer.DumpToString(dumped);

@@ -152,7 +152,8 @@ void CMeetingInviteReminder::CenterOverOwner() {
 }
 
 int CMeetingInviteReminder::OnSearchResult(int searchControlId, KelvoSelectionContextPtr context) {
-    if (searchControlId == 1001 || searchControlId == 1002)
+    // The panel hands every pick to both dialogs; each keeps only its own control's.
+    if (searchControlId == SearchControlId())
         m_spSearchSelection = std::move(context);
     return 0;
 }

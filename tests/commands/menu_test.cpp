@@ -1,0 +1,158 @@
+// The meeting menu in the host's main menu, in contact menus and as the tab's pop-up: which items show, enabled or
+// not, for the selected meeting, and what choosing each one reaches.
+#include "commands_fixture.h"
+
+namespace {
+
+using commandstest::CommandsCaseTest;
+using commandstest::CommandsTest;
+using commandstest::kDay;
+using commandstest::kMainMenu;
+using commandstest::MakeMeeting;
+using Items = std::vector<std::string>;
+
+struct MenuCase {
+    const char* name;
+    bool host;
+    int type;
+    int dayOffset;  // the meeting's day, shown in the tab, from today
+    int hour, minute;
+    bool inProgress;
+    bool notReady;  // neither the meeting account nor the calendar is ready
+    Items main;     // the main menu without the share item (DPL mode decides that one)
+    Items popup;
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuRulesTest : public CommandsCaseTest<MenuCase> {};
+
+TEST_P(MenuRulesTest, ItemsAndTheirEnablingFollowTheSelectedMeeting) {
+    const MenuCase& c = GetParam();
+    fw::Meeting m = MakeMeeting("m1", kDay + c.dayOffset, c.hour, c.minute, 60, c.host, c.type);
+    m.inProgress = c.inProgress;
+    world().meetings().add(m);
+    openWithMenu();
+    for (int i = 0; i < (c.dayOffset < 0 ? -c.dayOffset : c.dayOffset); ++i)
+        pressHeader(c.dayOffset < 0 ? 20024 : 20025);
+    ASSERT_EQ(read().rows.size(), 1u) << describe();
+    clickRow(0, 2001);
+    ASSERT_TRUE(read().rows[0].selected) << describe();
+    if (c.notReady) {
+        world().answers().set("isMeetingAccountReady", 0);
+        world().answers().set("isCalendarReady", 0);
+    }
+
+    Items main = openMainMenu();
+    std::erase(main, "ShareCommand=0");
+    std::erase(main, "ShareCommand=1");
+    EXPECT_EQ(main, c.main);
+    EXPECT_EQ(client.shellMenuClosed(kMainMenu), S_OK);
+    EXPECT_TRUE(itemsOf(kMainMenu).empty());
+
+    EXPECT_EQ(rightClickList(), c.popup);
+    // Closed without a choice: nothing ran.
+    EXPECT_EQ(calls("joinMeeting"), 0u);
+    EXPECT_EQ(calls("requestMeetingInfo"), 0u);
+}
+
+const MenuCase kMenuCases[] = {
+    {"AttendeeOnlineToday", false, 2, 0, 10, 0, false, false,
+     {"JoinCommand=1", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=0", "RefreshCommand=1"},
+     {"JoinCommand=1", "ViewCommand=1", "RefreshCommand=1"}},
+    {"AttendeeOnlineYesterday", false, 2, -1, 10, 0, false, false,
+     {"JoinCommand=0", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=0", "RefreshCommand=1"},
+     {"ViewCommand=1", "RefreshCommand=1"}},
+    {"HostOnlineTomorrow", true, 1, 1, 10, 0, false, false,
+     {"StartCommand=0", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"},
+     {"ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"}},
+    {"HostOnlineToday", true, 1, 0, 9, 30, false, false,
+     {"StartCommand=1", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"},
+     {"StartCommand=1", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"}},
+    {"HostCalendarOnlyCurrent", true, 0, 0, 9, 30, false, false,
+     {"StartCommand=0", "StartInstanceCommand=1", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"},
+     {"StartInstanceCommand=1", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"}},
+    {"AttendeeInProgress", false, 2, 0, 8, 30, true, false,
+     {"JoinCommand=0", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=0", "RefreshCommand=1"},
+     {"ViewCommand=1", "RefreshCommand=1"}},
+    {"NeitherAccountNorCalendarReady", false, 2, 0, 10, 0, false, true,
+     {"JoinCommand=1", "StartInstanceCommand=0", "ViewCommand=0", "SendRemindCommand=0", "RefreshCommand=1"},
+     {"JoinCommand=1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuRulesTest, ::testing::ValuesIn(kMenuCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandsTest, EachPopupCommandReachesItsFrameworkCallOrDialog) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
+    openWithMenu();
+    clickRow(0, 2001);
+
+    rightClickList(u"StartCommand");
+    EXPECT_EQ(world().calls().last("joinMeeting"), "m1");
+
+    const size_t lists = calls("listMeetings");
+    rightClickList(u"RefreshCommand");
+    EXPECT_GT(calls("listMeetings"), lists);
+
+    clickRow(0, 2001);
+    rightClickList(u"ViewCommand");
+    EXPECT_EQ(world().calls().last("viewMeetingDetail"), "m1");
+
+    rightClickList(u"SendRemindCommand");
+    EXPECT_EQ(world().calls().last("requestMeetingInfo"), "m1");
+    HWND remind = dialogTitled(u"Send attendee reminders");
+    ASSERT_NE(remind, nullptr);
+    EXPECT_TRUE(IsWindowVisible(remind));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(remind, 20154)));
+}
+
+TEST_F(CommandsTest, MeetNowStartsTheCalendarMeetingOnlineOrAnInstantMeeting) {
+    fw::Meeting m = MakeMeeting("cal", kDay, 9, 30, 60, true, 0);
+    world().meetings().add(m);
+    openWithMenu();
+    clickRow(0, 2001);
+    rightClickList(u"StartInstanceCommand");
+    EXPECT_EQ(world().calls().last("joinMeeting"), "cal");
+    EXPECT_EQ(calls("startInstantMeeting"), 0u);
+
+    // A contact menu for two contacts: no share, Meet Now invites both.
+    auto contacts = host::chatContext(-1, {"cy@corp.example", "di@corp.example"});
+    ASSERT_EQ(client.shellMenuShowing(90, u"ContactMenu", contacts), S_OK);
+    Items items = itemsOf(90);
+    std::erase(items, "ShareCommand=0");
+    EXPECT_EQ(items, (Items{"StartInstanceCommand=1"}));
+    ASSERT_EQ(client.shellMenuCommand(itemId(90, u"StartInstanceCommand"), contacts), S_OK);
+    EXPECT_EQ(world().calls().last("startInstantMeeting"), ", cy@corp.example;di@corp.example");
+}
+
+TEST_F(CommandsTest, SendRemindersOpensTheDialogEnabledAtOnceWhenTheRequestFails) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
+    world().answers().set("requestMeetingInfo", -1);
+    openWithMenu();
+    clickRow(0, 2001);
+    openMainMenu();
+    chooseInMainMenu(u"SendRemindCommand");
+    HWND remind = dialogTitled(u"Send attendee reminders");
+    ASSERT_NE(remind, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(remind, 20154)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(remind, 20099)));
+}
+
+TEST_F(CommandsTest, RemindDialogWaitsDisabledUntilTheMeetingInfoArrives) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
+    openWithMenu();
+    clickRow(0, 2001);
+    openMainMenu();
+    const LONG id = itemId(kMainMenu, u"SendRemindCommand");
+    ASSERT_EQ(client.shellMenuCommand(id, m_context), S_OK);
+    // Before the loop runs the info's message is still queued: the dialog shows disabled.
+    HWND remind = dialogTitled(u"Send attendee reminders");
+    ASSERT_NE(remind, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(remind, 20154)));
+    client.pumpUntilIdle();
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(remind, 20154)));
+    EXPECT_EQ(dialogTitled(u"Send attendee reminders"), remind);
+}
+
+}  // namespace
