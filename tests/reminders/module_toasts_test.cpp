@@ -42,6 +42,19 @@ protected:
     host::Client client;
 };
 
+fw::Meeting MeetingAt(int hour, int minute) {
+    const int64_t start = fw::localSeconds(2026, 12, 28, hour, minute);
+    fw::Meeting m;
+    m.id = "m1";
+    m.title = u"Planning";
+    m.start = start;
+    m.end = start + 3600;
+    m.host = "bo@corp.example";
+    m.type = 1;
+    m.meetingKey = "111";
+    return m;
+}
+
 TEST_F(ModuleToastsTest, AnAttendeeReminderFromAnotherUserBecomesAnAlertToast) {
     world().instantMessages().deliver(
         {.from = "bo@corp.example",
@@ -67,16 +80,7 @@ TEST_F(ModuleToastsTest, AnAttendeeReminderFromAnotherUserBecomesAnAlertToast) {
 }
 
 TEST_F(ModuleToastsTest, AListNearAMeetingsStartBringsItsReminderAndJoinReachesTheFramework) {
-    const int64_t start = fw::localSeconds(2026, 12, 28, 9, 30);
-    fw::Meeting m;
-    m.id = "m1";
-    m.title = u"Planning";
-    m.start = start;
-    m.end = start + 3600;
-    m.host = "bo@corp.example";
-    m.type = 1;
-    m.meetingKey = "111";
-    world().meetings().add(m);
+    world().meetings().add(MeetingAt(9, 30));
     fw::MeetingEvents(world()).meetingList({world().meetings().listDocument(2026, 12, 28, true)}, 2026, 12, 28);
     client.pumpUntilIdle();
     ASSERT_EQ(toasts().size(), 1u);
@@ -86,6 +90,35 @@ TEST_F(ModuleToastsTest, AListNearAMeetingsStartBringsItsReminderAndJoinReachesT
     client.pumpUntilIdle();
     EXPECT_EQ(world().calls().last("joinMeeting"), "m1");
     EXPECT_TRUE(toasts()[0].closed);
+}
+
+// An open reminder refreshes itself on a timer: unloading closes it and ends the timer, whose code goes with the
+// module.
+TEST_F(ModuleToastsTest, UnloadClosesTheOpenToastsAndEndsTheirTimers) {
+    world().meetings().add(MeetingAt(9, 30));
+    fw::MeetingEvents(world()).meetingList({world().meetings().listDocument(2026, 12, 28, true)}, 2026, 12, 28);
+    client.pumpUntilIdle();
+    ASSERT_EQ(toasts().size(), 1u);
+    ASSERT_EQ(client.uninitialise(), S_OK);
+    EXPECT_TRUE(toasts()[0].closed);
+    ASSERT_EQ(client.unload(), S_OK);
+    ASSERT_FALSE(client.module().loaded());
+    clock.advance(std::chrono::seconds(12));
+    client.pumpUntilIdle();
+}
+
+// Stopping empties the reminder list: a meeting the list brought raises no reminder afterwards.
+TEST_F(ModuleToastsTest, StopForgetsTheRemindersStillToCome) {
+    world().meetings().add(MeetingAt(9, 40));
+    fw::MeetingEvents(world()).meetingList({world().meetings().listDocument(2026, 12, 28, true)}, 2026, 12, 28);
+    client.pumpUntilIdle();
+    ASSERT_TRUE(toasts().empty());
+    ASSERT_EQ(client.stop(), S_OK);
+    for (int i = 0; i < 12; ++i) {
+        clock.advance(std::chrono::minutes(1));
+        client.pumpUntilIdle();
+    }
+    EXPECT_TRUE(toasts().empty());
 }
 
 }  // namespace

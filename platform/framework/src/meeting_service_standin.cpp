@@ -395,16 +395,6 @@ void FeatureSetStandIn::stopFeatureSets(std::shared_ptr<RQFSolvane::FeatureSetLi
     report(listener.get(), [ids](Listener& l) { l.OnFeatureSetsStopped(ids); });
 }
 
-void FeatureSetStandIn::reportStopped() {
-    decltype(m_pendingStops) pending;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        pending.swap(m_pendingStops);
-    }
-    for (auto& [listener, ids] : pending)
-        report(listener, [ids = ids](Listener& l) { l.OnFeatureSetsStopped(ids); });
-}
-
 void FeatureSetStandIn::removeFeatureSetLifecycleCallback(
     std::shared_ptr<RQFSolvane::FeatureSetLifecycleCallback> listener) {
     m_world.calls().record("FeatureSetManager", "removeFeatureSetLifecycleCallback");
@@ -434,27 +424,29 @@ void FeatureSetStandIn::report(const Listener* listener, std::function<void(List
                            });
 }
 
-void FeatureSetStandIn::reportStarted() {
-    decltype(m_pending) pending;
+// Every outcome still to come of one kind, each reported through fn.
+void FeatureSetStandIn::reportAll(Pending& pending, const std::function<void(Listener&, const IdList&)>& fn) {
+    Pending due;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        pending.swap(m_pending);
+        due.swap(pending);
     }
-    for (auto& [listener, ids] : pending)
-        report(listener, [ids = ids](Listener& l) { l.OnFeatureSetsStarted(ids); });
+    for (auto& [listener, ids] : due)
+        report(listener, [fn, ids = ids](Listener& l) { fn(l, ids); });
+}
+
+void FeatureSetStandIn::reportStarted() {
+    reportAll(m_pending, [](Listener& l, const IdList& ids) { l.OnFeatureSetsStarted(ids); });
 }
 
 void FeatureSetStandIn::reportFailed() {
-    decltype(m_pending) pending;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        pending.swap(m_pending);
-    }
-    for (auto& [listener, ids] : pending)
-        report(listener, [ids = ids](Listener& l) {
-            l.OnFeatureSetsStartFailed(ids,
-                                       std::make_shared<std::vector<std::shared_ptr<RQFSolvane::ServiceEvent>>>());
-        });
+    reportAll(m_pending, [](Listener& l, const IdList& ids) {
+        l.OnFeatureSetsStartFailed(ids, std::make_shared<std::vector<std::shared_ptr<RQFSolvane::ServiceEvent>>>());
+    });
+}
+
+void FeatureSetStandIn::reportStopped() {
+    reportAll(m_pendingStops, [](Listener& l, const IdList& ids) { l.OnFeatureSetsStopped(ids); });
 }
 
 }  // namespace fw

@@ -184,15 +184,18 @@ public:
 
 private:
     using Listener = RQFSolvane::FeatureSetLifecycleCallback;
+    using IdList = std::shared_ptr<std::vector<unsigned int>>;
+    using Pending = std::vector<std::pair<const Listener*, IdList>>;
     void report(const Listener* listener, std::function<void(Listener&)> fn);
+    void reportAll(Pending& pending, const std::function<void(Listener&, const IdList&)>& fn);
 
     World& m_world;
     std::mutex m_mutex;
     FeatureSetOutcome m_outcome = FeatureSetOutcome::Started;
     std::shared_ptr<CallbackRegistry<Listener>> m_listeners;
     // Starts not answered yet, by listener.
-    std::vector<std::pair<const Listener*, std::shared_ptr<std::vector<unsigned int>>>> m_pending;
-    std::vector<std::pair<const Listener*, std::shared_ptr<std::vector<unsigned int>>>> m_pendingStops;
+    Pending m_pending;
+    Pending m_pendingStops;
 };
 
 // A change notifier whose subscriptions a test can fire and expire.
