@@ -162,6 +162,12 @@ TEST_F(TabTest, HeaderArrowsAndThePopupMoveTheShownDay) {
     pressHeader(20028);
     ASSERT_NE(calendar->GetCalendarWindow(), nullptr);
     EXPECT_TRUE(read().calendarChecked);
+    // Anchored below the middle of the calendar button.
+    RECT popup{}, button{};
+    ::GetWindowRect(calendar->GetCalendarWindow(), &popup);
+    ::GetWindowRect(headerControl(20028)->GetHWND(), &button);
+    EXPECT_EQ(popup.top, button.bottom);
+    EXPECT_NEAR((popup.left + popup.right) / 2, (button.left + button.right) / 2, 1);
     int year = 0, month = 0;
     calendar->GetShownMonth(year, month);
     EXPECT_EQ(year * 100 + month, 202612);
@@ -529,6 +535,25 @@ TEST_F(TabTest, LoadingStandsUnderTheCentredSpinnerAndANarrowViewKeepsItOnOneLin
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(u8(texts[0].text), "Loading...");
     EXPECT_EQ(texts[0].flags & DT_WORDBREAK, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabTest, MeetNowFollowsTheAccountAsTheTabHearsOfIt) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
+    open();
+    EXPECT_TRUE(read().meetNowEnabled);
+    world().meetingAccountUsable(false);
+    EXPECT_TRUE(read().meetNowEnabled) << "nobody told the tab yet";
+    fw::MeetingEvents(world()).setMeetingAccount(false, "corp.meravo.example");
+    client.pumpUntilIdle();
+    EXPECT_FALSE(read().meetNowEnabled);
+    world().meetingAccountUsable(true);
+    fw::MeetingEvents(world()).setMeetingAccount(true, "corp.meravo.example");
+    client.pumpUntilIdle();
+    EXPECT_TRUE(read().meetNowEnabled);
 }
 
 }  // namespace
