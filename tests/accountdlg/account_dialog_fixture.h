@@ -88,6 +88,17 @@ protected:
         client.pumpUntilIdle();
     }
 
+    // The hub makes the Meetings tab's window; answers the tab's own window in it (what its Meet Now bar talks to).
+    HWND tabWindow() {
+        client.tabCreated();
+        client.pumpUntilIdle();
+        HWND panel = nullptr;
+        for (const auto& [id, hubTab] : client.hub().tabs())
+            if (hubTab.parent)
+                panel = GetWindow(hubTab.parent, GW_CHILD);
+        return panel;
+    }
+
     // A step that shows what the user saw then, for a failing test's message.
     static std::string describe(const View& v) { return av::Describe(v); }
 

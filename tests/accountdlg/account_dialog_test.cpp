@@ -190,13 +190,18 @@ TEST_F(AccountDialogTest, CancelEscapeAndEnterByState) {
     EXPECT_EQ(views[2].state, "choice");
     EXPECT_EQ(count("MeetingAccountService::setMeetingAccount"), 0u);
 
+    // With the focus in the site edit, Enter is OK.
+    run({[] { av::Dialog()->GetDlgItem(av::kSiteEdit)->SetFocus(); }, [] { av::Key(u'\r'); }});
+    EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "acme.meravo.com, ann, " + digest("pw"));
+    EXPECT_FALSE(views[2].open);
+
     run({[] { av::Key(27); }});
     EXPECT_FALSE(views[1].open);
     run({[] { av::Click(av::kEdit); }, [] { av::Key(27); }});
     EXPECT_FALSE(views[2].open);
     run({[] { av::Click(av::kEdit); }, [] { av::Click(av::kCancel); }});
     EXPECT_FALSE(views[2].open);
-    EXPECT_EQ(count("MeetingAccountService::setMeetingAccount"), 0u);
+    EXPECT_EQ(count("MeetingAccountService::setMeetingAccount"), 1u);
     EXPECT_EQ(count("MeetingAccountService::deleteMeetingAccount"), 0u);
 }
 

@@ -213,12 +213,7 @@ TEST_F(AccountDialogTest, AnswersFromAnotherThreadReachTheDialog) {
 TEST_F(AccountDialogTest, DplWithoutAnAccountServiceOkEndsTheWaitWithAMessage) {
     world().answers().set("MeetingService::getMeetingAccountService", 0);
     signIn(true);
-    ASSERT_EQ(client.tabCreated(), 1);
-    client.pumpUntilIdle();
-    HWND panel = nullptr;
-    for (const auto& [id, hubTab] : client.hub().tabs())
-        if (hubTab.parent)
-            panel = GetWindow(hubTab.parent, GW_CHILD);
+    HWND panel = tabWindow();
     ASSERT_TRUE(IsWindow(panel));
     std::vector<View> seen;
     W32ScriptModalIdle([&] { seen.push_back(av::Read()); });

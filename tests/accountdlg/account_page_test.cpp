@@ -224,12 +224,7 @@ TEST_F(AccountDialogTest, AnAnswerWithoutAnAccountStillEndsTheWait) {
 // the sign-out itself ends it.
 TEST_F(AccountDialogTest, SignOutEndsADialogOpenedFromTheTab) {
     signIn();
-    ASSERT_EQ(client.tabCreated(), 1);
-    client.pumpUntilIdle();
-    HWND panel = nullptr;
-    for (const auto& [id, hubTab] : client.hub().tabs())
-        if (hubTab.parent)
-            panel = GetWindow(hubTab.parent, GW_CHILD);
+    HWND panel = tabWindow();
     ASSERT_TRUE(IsWindow(panel));
     bool openBefore = false, openAfter = true;
     W32ScriptModalIdle([&] {

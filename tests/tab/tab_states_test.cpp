@@ -538,3 +538,22 @@ TEST_F(TabTest, LoadingStandsUnderTheCentredSpinnerAndANarrowViewKeepsItOnOneLin
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabTest, MeetNowFollowsTheAccountAsTheTabHearsOfIt) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
+    open();
+    EXPECT_TRUE(read().meetNowEnabled);
+    world().meetingAccountUsable(false);
+    EXPECT_TRUE(read().meetNowEnabled) << "nobody told the tab yet";
+    fw::MeetingEvents(world()).setMeetingAccount(false, "corp.meravo.example");
+    client.pumpUntilIdle();
+    EXPECT_FALSE(read().meetNowEnabled);
+    world().meetingAccountUsable(true);
+    fw::MeetingEvents(world()).setMeetingAccount(true, "corp.meravo.example");
+    client.pumpUntilIdle();
+    EXPECT_TRUE(read().meetNowEnabled);
+}
+
+}  // namespace
