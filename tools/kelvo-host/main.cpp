@@ -32,6 +32,7 @@
 #include "SharingSteps.h"
 #include "ToastSteps.h"
 #include "TabSteps.h"
+#include "CommandSteps.h"
 #include "win32/testing.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,9 @@ const StepInfo kSteps[] = {
     {"prevday", "the user moves a day back"},
     {"refresh", "the user refreshes the meeting list"},
     {"cache", "the meeting-list cache under the data folder"},
+    {"menu", "the user opens the context menu over the next meeting"},
+    {"joinkey", "the user presses Ctrl+J to join the selected meeting"},
+    {"remind", "the user sends attendee reminders for the meeting they host"},
     {"reminder", "five minutes before the next meeting: its reminder toast"},
     {"join", "the user presses Join on the reminder toast"},
     {"alert", "a contact sends an attendee reminder as an instant-message command"},
@@ -393,6 +397,7 @@ private:
                                   m_client->pumpUntilIdle();
                               }};
     demo::MeetNowSteps m_meetNow{*m_client};
+    demo::CommandSteps m_commands{*m_client};
     host::SampleSet m_samples;
     std::optional<win32::ManualClock> m_clock;
     int m_year = 0, m_month = 0, m_day = 0;
@@ -692,6 +697,7 @@ void Demo::runStep(const StepInfo& step) {
         demo::accountSteps(*m_client);
     } else if (name == "sso") {
         demo::ssoSteps(*m_client);
+    } else if (m_commands.run(name, tabWindow())) {
     } else if (m_toasts.run(name)) {
     } else if (m_sharing.run(name)) {
         sharingStep = true;
