@@ -234,3 +234,31 @@ TEST_F(DialogTest, TheTabsWindowTakesItsDialogsWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TabInTheMessageMovesToSendAndShiftTabBackToTheSearch) {
+    HWND remind = openRemind();
+    ASSERT_NE(remind, nullptr);
+    HWND message = GetDlgItem(remind, 20099);
+    SetFocus(message);
+    SendMessageW(remind, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(remind, 20154));
+    SetFocus(message);
+    win32::SetKeyState(VK_SHIFT, true);
+    SendMessageW(remind, WM_KEYDOWN, VK_TAB, 0);
+    win32::SetKeyState(VK_SHIFT, false);
+    EXPECT_EQ(client.searchControl().focused(), 1002);
+}
+
+TEST_F(DialogTest, CancelClosesTheDialogAndSendsNothing) {
+    HWND remind = openRemind();
+    ASSERT_NE(remind, nullptr);
+    SendMessageW(remind, WM_COMMAND, 20105, 0);
+    client.pumpUntilIdle();
+    EXPECT_FALSE(IsWindow(remind));
+    EXPECT_TRUE(world().instantMessages().sent().empty());
+    EXPECT_EQ(calls("sendEmail"), 0u);
+}
+
+}  // namespace
