@@ -22,14 +22,6 @@ protected:
         world().presence().setCapability("bo@corp.example", 26, true);
         world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
     }
-    // The host meeting selected, its reminders asked for through the main menu, the meeting info delivered.
-    HWND openRemind() {
-        openWithMenu();
-        clickRow(0, 2001);
-        openMainMenu();
-        chooseInMainMenu(u"SendRemindCommand");
-        return dialogTitled(u"Send attendee reminders");
-    }
     HWND openInvite() {
         PostMessageW(tab(), WM_USER + 6, 0, 0);
         client.pumpUntilIdle();
@@ -149,11 +141,7 @@ TEST_P(SendTest, EachAttendeeGetsACommandAChatAnEmailOrNothing) {
         world().presence().setPolicy(a.address, 0, a.policy);
         picks.push_back({a.address, a.address, a.email});
     }
-    openWithMenu();
-    clickRow(0, 2001);
-    openMainMenu();
-    chooseInMainMenu(u"SendRemindCommand");
-    HWND remind = dialogTitled(u"Send attendee reminders");
+    HWND remind = openRemind();
     ASSERT_NE(remind, nullptr);
     ASSERT_EQ(client.searchPicked(1002, picks), S_OK);
     SendMessageW(remind, WM_COMMAND, 20154, 0);
