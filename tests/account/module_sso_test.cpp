@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include <windows.h>
 
@@ -98,4 +99,19 @@ TEST_F(ModuleSSOTest, SignOnWindowAndPendingRequestGoWithTheModule) {
     ASSERT_EQ(client.unload(), S_OK);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(library()->pendingSite(), u"");  // the library no longer holds the module's sink
+}
+
+// The library may answer on a thread of its own; the answer waits for the user-interface thread's loop.
+TEST_F(ModuleSSOTest, AnAnswerFromTheLibrarysThreadIsHandedToTheUserInterfaceThread) {
+    fw::MeetingEvents events{client.framework()};
+    events.signInBySSO("https://sso.example");
+    client.pumpUntilIdle();
+    ASSERT_NE(library(), nullptr);
+    std::thread([&] {
+        library()->answer(1, u"<username>ann</username><ticket>T</ticket><timetolive>30</timetolive>");
+    }).join();
+    EXPECT_EQ(client.framework().calls().count("MeetingAccountService::setSSOTicket"), 0u);
+    client.pumpUntilIdle();
+    EXPECT_EQ(client.framework().calls().last("MeetingAccountService::setSSOTicket"),
+              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("T") + ", 30");
 }

@@ -290,3 +290,23 @@ TEST_F(TklWindows, ALinkShowsTheHandOverItsClientAreaWhileEnabled) {
     SendMessageW(text, WM_SETCURSOR, reinterpret_cast<WPARAM>(text), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_NE(win32::CurrentCursorId(), 32649);
 }
+
+TEST_F(TklWindows, TermTakesTheWindowClassBackAndTheNextInitRegistersItAgain) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    Recorder<HWND> first;
+    HWND hwnd = nullptr;
+    ASSERT_NE(Create(&first, &hwnd), nullptr);
+    ASSERT_TRUE(GetClassInfoExW(nullptr, u"TKLWindow", &wc));
+    DestroyWindow(hwnd);
+    QZ::CTklApp::Term();
+    // Its procedure would go with the library when the module that brought it is freed.
+    EXPECT_FALSE(GetClassInfoExW(nullptr, u"TKLWindow", &wc));
+
+    tkltest::Load();
+    Recorder<HWND> second;
+    ASSERT_NE(Create(&second, &hwnd), nullptr);
+    EXPECT_EQ(second.Count(WM_INITDIALOG), 1);
+    EXPECT_NE(CTklWin::FromHWND(hwnd), nullptr);
+    DestroyWindow(hwnd);
+}

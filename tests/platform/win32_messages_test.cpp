@@ -298,3 +298,25 @@ TEST_F(Win32Messages, NestedModalLoopsAndTheirWaysOut) {
 }
 
 }  // namespace
+
+namespace {
+// Made before the thread's first window call, so its destructor runs after the thread's queue has been taken down,
+// as the destructors of statics run on the main thread at exit.
+struct DestroyedAsTheThreadEnds {
+    HWND window = nullptr;
+    std::atomic<int>* result = nullptr;
+    ~DestroyedAsTheThreadEnds() {
+        if (window) *result = DestroyWindow(window) && !IsWindow(window) ? 1 : 2;
+    }
+};
+}  // namespace
+
+TEST_F(Win32Messages, AWindowCanStillBeDestroyedWhileItsThreadEnds) {
+    std::atomic<int> result{0};
+    std::thread([&] {
+        thread_local DestroyedAsTheThreadEnds last;
+        last.result = &result;
+        last.window = Top();
+    }).join();
+    EXPECT_EQ(result, 1);
+}

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "tkl_internal.h"
 #include "tkl_model.h"
 
 namespace QZ::detail {
@@ -270,6 +271,7 @@ void CTklApp::Term() {
     if (!s.initialized && s.modules.empty()) return;
     s.modules.clear();
     DropPictures();
+    ReleaseClass();
     s.initialized = false;
 }
 

@@ -11,6 +11,8 @@ CTklWin* CurrentWindow();
 // Builds the element (and its children) as a window; dialog: caption as text and WM_INITDIALOG at the end.
 CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool child, CChain* chain,
                            HWND* hwndOut, const std::u16string& caption, LPARAM initParam, bool dialog);
+// Takes the library's window class back (CTklApp::Term); false while windows of it remain.
+bool ReleaseClass();
 // Drops the window from the modal-dialog map when its window goes.
 void ForgetModal(HWND hwnd);
 // Around a dialog's WM_INITDIALOG: an EndDialog made inside it is kept for DoDialogBox.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "SecureString.h"
@@ -238,16 +239,33 @@ namespace detail {
 
 CTklWin* CurrentWindow() { return t_frames.empty() ? nullptr : t_frames.back().win; }
 
+namespace {
+std::mutex g_classLock;
+bool g_classRegistered = false;
+}  // namespace
+
+// Registered on first use after each CTklApp::Init; CTklApp::Term takes it back.
 bool EnsureClass() {
-    static bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = TklWndProc;
-        wc.lpszClassName = kClassName;
-        W32AddMessageFilter(DialogKeyFilter);
-        return RegisterClassExW(&wc) != 0;
-    }();
-    return registered;
+    std::lock_guard<std::mutex> lock(g_classLock);
+    if (g_classRegistered) return true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = TklWndProc;
+    wc.lpszClassName = kClassName;
+    W32AddMessageFilter(DialogKeyFilter);
+    g_classRegistered = RegisterClassExW(&wc) != 0;
+    return g_classRegistered;
+}
+
+// The class's procedure lives in this library, which goes with the module that brought it: a class left behind
+// would send the next module's windows into unloaded code. Fails while windows of the class remain.
+bool ReleaseClass() {
+    std::lock_guard<std::mutex> lock(g_classLock);
+    if (!g_classRegistered) return true;
+    if (!UnregisterClassW(kClassName, nullptr)) return false;
+    g_classRegistered = false;
+    W32RemoveMessageFilter(DialogKeyFilter);
+    return true;
 }
 
 namespace {

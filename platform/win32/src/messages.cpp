@@ -17,9 +17,16 @@ namespace {
 thread_local int t_inSend = 0;
 
 // Retires the thread's queue when the thread ends: whoever waits on a send to it gets 0.
+// The thread's queue, found without touching t_queue: code that runs while the thread ends (the destructors of
+// statics on the main thread, later thread_locals) still calls the window functions.
+thread_local Queue* t_current = nullptr;
+thread_local bool t_ending = false;
+
 struct QueueHolder {
     std::shared_ptr<Queue> queue;
     ~QueueHolder() {
+        t_ending = true;
+        t_current = nullptr;
         if (!queue) return;
         WindowManager& wm = Wm();
         std::lock_guard g(wm.lock);
@@ -40,13 +47,15 @@ thread_local QueueHolder t_queue;
 }  // namespace
 
 Queue& MyQueue_L() {
-    if (!t_queue.queue) {
+    if (!t_current) {
         auto q = std::make_shared<Queue>();
         q->thread = GetCurrentThreadId();
         Wm().queues[q->thread] = q;
-        t_queue.queue = q;
+        t_current = q.get();
+        // A thread that is ending keeps this last queue in the manager's map for the rest of its life.
+        if (!t_ending) t_queue.queue = q;
     }
-    return *t_queue.queue;
+    return *t_current;
 }
 
 Queue* QueueOf_L(DWORD thread) {
