@@ -52,6 +52,16 @@ protected:
         client.pumpUntilIdle();
     }
     KelvoSelectionContextPtr m_context;
+
+    // The tab shows with its first meeting selected; the user chooses "Send reminders..." in the main menu. Answers
+    // the reminder dialog (null when none opened).
+    HWND openRemind() {
+        openWithMenu();
+        this->clickRow(0, 2001);
+        openMainMenu();
+        chooseInMainMenu(u"SendRemindCommand");
+        return dialogTitled(u"Send attendee reminders");
+    }
     std::vector<std::string> itemsOf(LONG menuId) {
         std::vector<std::string> out;
         for (const host::ShellMenuItem& item : client.shellMenu().items())
