@@ -227,3 +227,26 @@ TEST(LibraryPaint, TheTreeOffersItsChainWmPrintClientToo) {
     EXPECT_EQ(chain.printDcs.size(), 1u);
     DestroyWindow(dialog);
 }
+
+TEST(LibraryPaint, ACheckBoxDrawsItsPictureAsABoxAtItsLeftAndItsLabelBesideIt) {
+    tkltest::Load();
+    HWND dialog = nullptr;
+    QZ::CTklWindowHelper::CreateDlg(static_cast<QZ::TklWinHandle*>(nullptr), &dialog, u"", nullptr, tkltest::Module(),
+                                    110, nullptr, 0, 0);
+    ASSERT_TRUE(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    win32::PumpUntilIdle();
+    HWND check = QZ::CTklWin::FromHWND(dialog)->GetDlgItem(111)->GetHWND();
+    const std::vector<win32::DrawRecord> shown = win32::ScreenDrawing(check);
+    const win32::DrawRecord* box = nullptr;
+    const win32::DrawRecord* label = nullptr;
+    for (const win32::DrawRecord& d : shown) {
+        if (d.kind == win32::DrawRecord::Picture) box = &d;
+        if (d.kind == win32::DrawRecord::Text && d.text == u"Remember") label = &d;
+    }
+    ASSERT_TRUE(box && label);
+    EXPECT_EQ(box->rect.left, 0);
+    EXPECT_EQ(box->rect.right - box->rect.left, box->rect.bottom - box->rect.top);
+    EXPECT_EQ(label->rect.left, box->rect.right);
+    DestroyWindow(dialog);
+}

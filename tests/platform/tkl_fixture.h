@@ -29,6 +29,9 @@ inline const char kLayout[] = R"(<?xml version="1.0"?>
       <element kind="hyperlink" id="108" rect="5,5,60,20" text="%3cA>Settings%3c/A>" link="settings"/>
     </element>
   </layout>
+  <layout id="110" size="200,40" style="popup" font="Segoe UI:9">
+    <element kind="check" id="111" rect="10,10,190,30" pic="900" text="Remember"/>
+  </layout>
   <layout id="600" size="300,400" style="popup">
     <element kind="tkl.tree" id="601" rect="0,0,300,400"/>
   </layout>

@@ -690,11 +690,17 @@ void Paint(CTklWin* win, HDC hdc) {
     if (win->GetBkPicture()) {
         if (ITklPic* pic = CTklApp::GetPic(win->GetBkPicture())) pic->Draw(hdc, rc, 0);
     }
+    // A check box or radio button draws its picture as the box, a square at its left, and its label beside it.
+    const bool boxed = kind == "check" || kind == "radio";
+    RECT textRc = rc;
+    if (boxed) textRc.left = std::min(rc.right, rc.left + (rc.bottom - rc.top));
     if (win->GetPicture() && kind != "tkl.animate") {
         int state = 0;
         if (!win->IsWindowEnabled()) state = 3;
         else if (win->GetState() & 0x4) state = 1;
-        if (ITklPic* pic = CTklApp::GetPic(win->GetPicture())) pic->Draw(hdc, rc, state);
+        RECT picRc = rc;
+        if (boxed) picRc.right = textRc.left;
+        if (ITklPic* pic = CTklApp::GetPic(win->GetPicture())) pic->Draw(hdc, picRc, state);
     } else if (win->GetPicture() && win->IsAnimating()) {
         if (ITklPic* pic = CTklApp::GetPic(win->GetPicture())) pic->Draw(hdc, rc, 0);
     }
@@ -711,8 +717,9 @@ void Paint(CTklWin* win, HDC hdc) {
     SetTextColor(hdc, kind == "hyperlink" && TklWinAccess::LinkColor(win) ? TklWinAccess::LinkColor(win)
                                                                           : win->GetTextColor());
     UINT format = win->GetFormat();
+    if (!format && boxed) format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     if (!format) format = IsButtonKind(kind) ? (DT_CENTER | DT_VCENTER | DT_SINGLELINE) : DT_WORDBREAK;
-    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &rc, format);
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &textRc, format);
     if (old) SelectObject(hdc, old);
 }
 
