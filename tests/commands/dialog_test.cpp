@@ -64,6 +64,8 @@ TEST_F(DialogTest, TheRemindDialogPreselectsTheAttendeesAndSendsThemTheCommand) 
     ASSERT_EQ(search->selection->items.size(), 1u);
     EXPECT_EQ(std::u16string(search->selection->items[0]->field1), u"Bo");
     EXPECT_EQ(std::u16string(search->selection->items[0]->field3), u"bo@corp.example");
+    EXPECT_NE(SendMessageW(remind, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(remind, WM_GETICON, ICON_SMALL, 0), 0);
     // The reminder's text cannot be edited.
     EXPECT_TRUE(QZ::CTklWin::FromHWND(GetDlgItem(remind, 20099))->IsReadOnly());
 
