@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <openssl/crypto.h>
+
 namespace rqf {
 
 namespace {
@@ -162,8 +164,16 @@ int decode(const Encoding& encoding, const std::string& text, std::vector<unsign
     if (paddingCount < needed)
         return -2;
 
-    // A working copy only when something has to change.
+    // A working copy only when something has to change. Encoded PINs pass through here, so the copy is wiped
+    // over its whole allocation when it goes.
     std::string copy;
+    struct WipeOnExit {
+        std::string& text;
+        ~WipeOnExit() {
+            text.resize(text.capacity());
+            OPENSSL_cleanse(text.data(), text.size());
+        }
+    } wipeCopy{copy};
     const bool rewrite = paddingCount > needed || (encoding.isPaddingEscaped() && needed > 0) || lineBreaks > 0;
     if (rewrite) {
         copy = text;
@@ -211,6 +221,7 @@ int decode(const Encoding& encoding, const std::string& text, std::vector<unsign
         const unsigned x2 = table[static_cast<unsigned char>(work[i + 2])];
         const unsigned x3 = table[static_cast<unsigned char>(work[i + 3])];
         if ((x0 | x1 | x2 | x3) & 0x80) {  // table values are below 64 or 0xFF
+            OPENSSL_cleanse(out.data() + original, out.size() - original);
             out.resize(original);
             return -2;
         }

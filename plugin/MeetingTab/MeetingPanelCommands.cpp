@@ -61,18 +61,6 @@ bool CMeetingPanel::ProcessCommandMessage(UINT msg, WPARAM wParam, LPARAM lParam
         result = 0;
         passOn = true;
         return true;
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM: {
-        if (!m_pMenu) {
-            result = 1;
-            return true;
-        }
-        BOOL handled = TRUE;
-        result = msg == WM_DRAWITEM ? m_pMenu->DrawItem(wParam, lParam, handled)
-                                    : m_pMenu->Measure(wParam, lParam, handled);
-        passOn = !handled;
-        return true;
-    }
     case WM_COMMAND:
         if (LOWORD(wParam) == kMeetingsSettingsLink) {
             result = OnMeetingsSettingsLink();

@@ -22,14 +22,6 @@ protected:
         world().presence().setCapability("bo@corp.example", 26, true);
         world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
     }
-    // The host meeting selected, its reminders asked for through the main menu, the meeting info delivered.
-    HWND openRemind() {
-        openWithMenu();
-        clickRow(0, 2001);
-        openMainMenu();
-        chooseInMainMenu(u"SendRemindCommand");
-        return dialogTitled(u"Send attendee reminders");
-    }
     HWND openInvite() {
         PostMessageW(tab(), WM_USER + 6, 0, 0);
         client.pumpUntilIdle();
@@ -72,6 +64,8 @@ TEST_F(DialogTest, TheRemindDialogPreselectsTheAttendeesAndSendsThemTheCommand) 
     ASSERT_EQ(search->selection->items.size(), 1u);
     EXPECT_EQ(std::u16string(search->selection->items[0]->field1), u"Bo");
     EXPECT_EQ(std::u16string(search->selection->items[0]->field3), u"bo@corp.example");
+    EXPECT_NE(SendMessageW(remind, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(remind, WM_GETICON, ICON_SMALL, 0), 0);
     // The reminder's text cannot be edited.
     EXPECT_TRUE(QZ::CTklWin::FromHWND(GetDlgItem(remind, 20099))->IsReadOnly());
 
@@ -149,11 +143,7 @@ TEST_P(SendTest, EachAttendeeGetsACommandAChatAnEmailOrNothing) {
         world().presence().setPolicy(a.address, 0, a.policy);
         picks.push_back({a.address, a.address, a.email});
     }
-    openWithMenu();
-    clickRow(0, 2001);
-    openMainMenu();
-    chooseInMainMenu(u"SendRemindCommand");
-    HWND remind = dialogTitled(u"Send attendee reminders");
+    HWND remind = openRemind();
     ASSERT_NE(remind, nullptr);
     ASSERT_EQ(client.searchPicked(1002, picks), S_OK);
     SendMessageW(remind, WM_COMMAND, 20154, 0);
@@ -231,6 +221,65 @@ TEST_F(DialogTest, TheTabsWindowTakesItsDialogsWithIt) {
     EXPECT_TRUE(client.searchControl().controls().empty());
     // A pick that comes afterwards reaches no dialog.
     EXPECT_EQ(client.searchPicked(1002, {{"Cy", "cy@corp.example", ""}}), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TabInTheMessageMovesToSendAndShiftTabBackToTheSearch) {
+    HWND remind = openRemind();
+    ASSERT_NE(remind, nullptr);
+    HWND message = GetDlgItem(remind, 20099);
+    SetFocus(message);
+    SendMessageW(remind, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(remind, 20154));
+    SetFocus(message);
+    win32::SetKeyState(VK_SHIFT, true);
+    SendMessageW(remind, WM_KEYDOWN, VK_TAB, 0);
+    win32::SetKeyState(VK_SHIFT, false);
+    EXPECT_EQ(client.searchControl().focused(), 1002);
+}
+
+TEST_F(DialogTest, CancelClosesTheDialogAndSendsNothing) {
+    HWND remind = openRemind();
+    ASSERT_NE(remind, nullptr);
+    SendMessageW(remind, WM_COMMAND, 20105, 0);
+    client.pumpUntilIdle();
+    EXPECT_FALSE(IsWindow(remind));
+    EXPECT_TRUE(world().instantMessages().sent().empty());
+    EXPECT_EQ(calls("sendEmail"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AReshownDialogKeepsItsWindowAndTheUsersPick) {
+    HWND remind = openRemind();
+    ASSERT_NE(remind, nullptr);
+    online("cy@corp.example", true);
+    ASSERT_EQ(client.searchPicked(1002, {{"Cy", "cy@corp.example", ""}}), S_OK);
+    openMainMenu();
+    chooseInMainMenu(u"SendRemindCommand");
+    EXPECT_EQ(dialogTitled(u"Send attendee reminders"), remind);
+    send(remind);
+    EXPECT_EQ(sentTo(142), (std::vector<std::string>{"cy@corp.example"}));
+}
+
+TEST_F(DialogTest, AnInvitationMailsOfflineInviteesAndShowsNoResult) {
+    openWithMenu();
+    HWND invite = openInvite();
+    ASSERT_NE(invite, nullptr);
+    send(invite);
+    EXPECT_EQ(lastBox(), "1 Warning: Enter at least one valid username or email address.");
+    const size_t boxes = client.messageBox().shown().size();
+    ASSERT_EQ(client.searchPicked(1001, {{"Eve", "eve@partner.example", ""}}), S_OK);
+    send(invite);
+    ASSERT_EQ(calls("sendEmail"), 1u);
+    EXPECT_EQ(world().calls().of("sendEmail").at(0).args.at(1), "Meeting invite");
+    EXPECT_EQ(client.messageBox().shown().size(), boxes);
+    EXPECT_FALSE(IsWindow(invite));
 }
 
 }  // namespace

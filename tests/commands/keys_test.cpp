@@ -135,3 +135,31 @@ TEST_F(CommandsTest, TheSettingsLinksShowTheirOptionsPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, TabFromTheRefreshButtonSelectsTheFirstRowWhenNoneIs) {
+    // Tomorrow's meetings: nothing is selected by itself.
+    world().meetings().add(MakeMeeting("m1", kDay + 1, 10, 0, 60));
+    world().meetings().add(MakeMeeting("m2", kDay + 1, 11, 0, 60));
+    openWithMenu();
+    pressHeader(20025);
+    const auto selectedRow = [&] {
+        const host::MeetingsTab shown = read();
+        for (size_t i = 0; i < shown.rows.size(); ++i)
+            if (shown.rows[i].selected) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_EQ(selectedRow(), -1);
+    // Tab with the focus elsewhere leaves the list as it is.
+    SetFocus(tree());
+    SendMessageW(tab(), WM_KEYDOWN, VK_TAB, 0);
+    client.pumpUntilIdle();
+    EXPECT_EQ(selectedRow(), -1);
+    SetFocus(headerControl(20027)->GetHWND());
+    SendMessageW(tab(), WM_KEYDOWN, VK_TAB, 0);
+    client.pumpUntilIdle();
+    EXPECT_EQ(selectedRow(), 0) << describe();
+}
+
+}  // namespace

@@ -129,11 +129,7 @@ TEST_F(CommandsTest, MeetNowStartsTheCalendarMeetingOnlineOrAnInstantMeeting) {
 TEST_F(CommandsTest, SendRemindersOpensTheDialogEnabledAtOnceWhenTheRequestFails) {
     world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
     world().answers().set("requestMeetingInfo", -1);
-    openWithMenu();
-    clickRow(0, 2001);
-    openMainMenu();
-    chooseInMainMenu(u"SendRemindCommand");
-    HWND remind = dialogTitled(u"Send attendee reminders");
+    HWND remind = openRemind();
     ASSERT_NE(remind, nullptr);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(remind, 20154)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(remind, 20099)));
