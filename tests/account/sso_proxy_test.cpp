@@ -1,43 +1,9 @@
 // Single sign-on through the sign-on library beside the module: loading it once, one request at a time, and the
 // library's answer turned into the ticket the framework verifies.
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
+#include "FreedHeapWatch.h"
 #include "RQFLogger.h"
 #include "account_fixture.h"
 #include "qvSSO.h"
-
-// Heap blocks freed while a secret is watched are searched for it: a plain copy that nobody wiped shows up here.
-namespace {
-std::atomic<const char*> g_watched{nullptr};
-std::atomic<int> g_freedWithSecret{0};
-
-void CheckFreed(void* p) {
-    const char* secret = g_watched.load();
-    if (!p || !secret)
-        return;
-    if (memmem(p, malloc_usable_size(p), secret, std::strlen(secret)))
-        ++g_freedWithSecret;
-}
-}  // namespace
-
-void* operator new(size_t size) {
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    CheckFreed(p);
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    CheckFreed(p);
-    std::free(p);
-}
 
 using namespace account_test;
 
@@ -194,13 +160,13 @@ TEST_F(SSOTest, TheLibraryIsSetUpOnlyOnce) {
 TEST_F(SSOTest, NoPlainCopyOfTheTicketOrTheResultIsFreedUnwiped) {
     signIn();
     controller->SignInBySSO(u"https://sso.example");
-    g_watched = "TK-9f8e7d6c5b4a39281706";
+    freedheap::Watch("TK-9f8e7d6c5b4a39281706");
     ASSERT_TRUE(library().answer(
         1, u"<username>ann</username><ticket>TK-9f8e7d6c5b4a39281706</ticket><timetolive>60</timetolive>"));
     pump();
-    g_watched = nullptr;
+    freedheap::Watch(nullptr);
     EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"),
               "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("TK-9f8e7d6c5b4a39281706") +
                   ", 60");
-    EXPECT_EQ(g_freedWithSecret, 0);
+    EXPECT_EQ(freedheap::FreedWithSecret(), 0);
 }
