@@ -32,10 +32,18 @@ inline int FreedWithSecret() { return g_freedWithSecret; }
 
 }  // namespace freedheap
 
+// Every plain form, so that no block from one allocator reaches the other's free (the aligned forms stay).
 void* operator new(size_t size) {
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
 void operator delete(void* p) noexcept { freedheap::Free(p); }
 void operator delete(void* p, size_t) noexcept { freedheap::Free(p); }
+void operator delete[](void* p) noexcept { freedheap::Free(p); }
+void operator delete[](void* p, size_t) noexcept { freedheap::Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { freedheap::Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { freedheap::Free(p); }
