@@ -225,13 +225,7 @@ bool CDesktopSharingController::isShareScreenConversation(int conversationId) {
         return true;
     if (isPersistentChat(conversationId) && !isPChatShareEnabled())
         return false;
-    if (auto chats = getService<RQFSolvane::InstantMessageConversationService>(m_pServiceFactory)) {
-        if (chats->getRestrictedConversation(conversationId))
-            return false;
-        if (chats->getRestrictedSession(conversationId))
-            return false;
-    }
-    return true;
+    return !CInstantMeetingController::GetInstance()->isRestrictedConversation(conversationId);
 }
 
 bool CDesktopSharingController::isShareDisabledInPChat(int conversationId) {

@@ -319,13 +319,12 @@ bool CInstantMeetingController::isMeetNowConversation(int conversationId) {
         return true;
     if (isPersistentChat(conversationId) && !isPChatMeetingEnabled())
         return false;
-    if (auto chats = getService<RQFSolvane::InstantMessageConversationService>(m_pServiceFactory)) {
-        if (chats->getRestrictedConversation(conversationId))
-            return false;
-        if (chats->getRestrictedSession(conversationId))
-            return false;
-    }
-    return true;
+    return !isRestrictedConversation(conversationId);
+}
+
+bool CInstantMeetingController::isRestrictedConversation(int conversationId) {
+    auto chats = getService<RQFSolvane::InstantMessageConversationService>(m_pServiceFactory);
+    return chats && (chats->getRestrictedConversation(conversationId) || chats->getRestrictedSession(conversationId));
 }
 
 bool CInstantMeetingController::isPersistentChat(int conversationId) {

@@ -55,6 +55,8 @@ public:
 
     // Queries
     bool isMeetNowConversation(int conversationId);
+    // The chat or its session is excluded from meetings and sharing by the instant-message service.
+    bool isRestrictedConversation(int conversationId);
     bool isPersistentChat(int conversationId);
     bool isPChatMeetingEnabled();
     bool isGroupChat(int conversationId);

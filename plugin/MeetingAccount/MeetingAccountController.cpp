@@ -121,7 +121,7 @@ void CMeetingAccountController::SetMeetingAccount(std::string site, std::string 
         m_spMeetingAccountService->setMeetingAccount(site, userName, password);
 }
 
-void CMeetingAccountController::SetSSOTicket(std::string site, std::string userName, std::string ticket,
+void CMeetingAccountController::SetSSOTicket(std::string site, std::string userName, const std::string& ticket,
                                              unsigned long timeToLive) {
     if (m_spMeetingAccountService)
         m_spMeetingAccountService->setSSOTicket(site, userName, ticket, timeToLive);

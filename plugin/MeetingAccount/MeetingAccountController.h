@@ -40,7 +40,8 @@ public:
     std::shared_ptr<RQFSolvane::MeetingAccount> GetDefaultMeetingAccount();
     void DeleteMeetingAccount(std::string site);
     void SetMeetingAccount(std::string site, std::string userName, std::shared_ptr<rqf::SecureString>& password);
-    void SetSSOTicket(std::string site, std::string userName, std::string ticket, unsigned long timeToLive);
+    // By reference: the caller wipes its plain ticket, and no copy of it is made here.
+    void SetSSOTicket(std::string site, std::string userName, const std::string& ticket, unsigned long timeToLive);
     // 0 not an SSO site, 1 SSO site, 2 not known yet.
     int IsSSOSite(std::string site);
     // Starts the service's check of the site; false when there is no service to ask.

@@ -1,5 +1,6 @@
 // Single sign-on through the sign-on library beside the module: loading it once, one request at a time, and the
 // library's answer turned into the ticket the framework verifies.
+#include "FreedHeapWatch.h"
 #include "RQFLogger.h"
 #include "account_fixture.h"
 #include "qvSSO.h"
@@ -154,4 +155,18 @@ TEST_F(SSOTest, TheLibraryIsSetUpOnlyOnce) {
         inits += call.rfind("QVSSOInit", 0) == 0;
     EXPECT_EQ(inits, 1u);
     EXPECT_EQ(library().pendingSite(), u"https://two.example");
+}
+
+TEST_F(SSOTest, NoPlainCopyOfTheTicketOrTheResultIsFreedUnwiped) {
+    signIn();
+    controller->SignInBySSO(u"https://sso.example");
+    freedheap::Watch("TK-9f8e7d6c5b4a39281706");
+    ASSERT_TRUE(library().answer(
+        1, u"<username>ann</username><ticket>TK-9f8e7d6c5b4a39281706</ticket><timetolive>60</timetolive>"));
+    pump();
+    freedheap::Watch(nullptr);
+    EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"),
+              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("TK-9f8e7d6c5b4a39281706") +
+                  ", 60");
+    EXPECT_EQ(freedheap::FreedWithSecret(), 0);
 }

@@ -1,5 +1,6 @@
 // The account dialog outside DPL mode, driven through its windows: which state it opens in, what each user action
 // does there (the state it leaves, what it shows, which buttons it offers, what it asks of the framework).
+#include "FreedHeapWatch.h"
 #include "account_dialog_fixture.h"
 
 using namespace accountdlg;
@@ -35,6 +36,22 @@ TEST_F(AccountDialogTest, AddingASiteAsksTheFrameworkAndItsAnswerClosesTheDialog
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "acme.Meravo.com, ann, " + digest("s3cret"));
     ASSERT_EQ(world().meetingAccounts().size(), 1u);
     EXPECT_EQ(world().meetingAccounts()[0].siteUrl, "acme.Meravo.com");
+}
+
+TEST_F(AccountDialogTest, NoPlainCopyOfATypedPasswordIsFreedUnwiped) {
+    signIn();
+    // Refused, so that the stand-in's own account store (the framework's side) keeps no copy of it.
+    world().answers().set("MeetingAccountService::setMeetingAccount", 0);
+    freedheap::Watch("pw-7c1e5a9d3b8f2640");
+    run({
+        [] { av::Type(av::kSiteEdit, u"acme.meravo.com"); },
+        [] { av::Type(av::kUserName, u"ann"); },
+        [] { av::Type(av::kPassword, u"  pw-7c1e5a9d3b8f2640 "); },
+        [] { av::Click(av::kOK); },
+    });
+    freedheap::Watch(nullptr);
+    EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "acme.meravo.com, ann, " + digest("pw-7c1e5a9d3b8f2640"));
+    EXPECT_EQ(freedheap::FreedWithSecret(), 0);
 }
 
 TEST_F(AccountDialogTest, AddChecksWhatWasTypedBeforeAnythingIsSent) {

@@ -78,14 +78,9 @@ protected:
 
     LONG popupId() { return client.shellMenuEvents().events().at(0).menuId; }
 
-    // The user right-clicks the middle of the meeting list; while the menu shows, what runs returns a choice
-    // (an item name to click, or "" to close it without one). Answers the items as "name=enabled".
+    // The user right-clicks the first row of the meeting list and, while the menu shows, clicks the item of that
+    // name ("" closes the menu without a choice). Answers the items as "name=enabled".
     std::vector<std::string> rightClickList(const std::u16string& choose = u"") {
-        RECT r{};
-        GetWindowRect(tree(), &r);
-        return contextMenu(MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2), choose);
-    }
-    std::vector<std::string> contextMenu(LPARAM at, const std::u16string& choose) {
         std::vector<std::string> shown;
         const LONG id = popupId();
         W32ScriptModalIdle([&, id] {
@@ -102,7 +97,11 @@ protected:
             else
                 EXPECT_TRUE(win32::DismissMenu());
         });
-        SendMessageW(tab(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree()), at);
+        // On the first row, which the right click selects as well.
+        const RECT r = this->items().at(0).GetItemRect();
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(tree(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessageW(tree(), WM_RBUTTONUP, 0, at);
         client.pumpUntilIdle();
         EXPECT_EQ(win32::PendingModalScripts(), 0u);
         return shown;

@@ -64,6 +64,8 @@ TEST_F(DialogTest, TheRemindDialogPreselectsTheAttendeesAndSendsThemTheCommand) 
     ASSERT_EQ(search->selection->items.size(), 1u);
     EXPECT_EQ(std::u16string(search->selection->items[0]->field1), u"Bo");
     EXPECT_EQ(std::u16string(search->selection->items[0]->field3), u"bo@corp.example");
+    EXPECT_NE(SendMessageW(remind, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(remind, WM_GETICON, ICON_SMALL, 0), 0);
     // The reminder's text cannot be edited.
     EXPECT_TRUE(QZ::CTklWin::FromHWND(GetDlgItem(remind, 20099))->IsReadOnly());
 
@@ -247,6 +249,37 @@ TEST_F(DialogTest, CancelClosesTheDialogAndSendsNothing) {
     EXPECT_FALSE(IsWindow(remind));
     EXPECT_TRUE(world().instantMessages().sent().empty());
     EXPECT_EQ(calls("sendEmail"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AReshownDialogKeepsItsWindowAndTheUsersPick) {
+    HWND remind = openRemind();
+    ASSERT_NE(remind, nullptr);
+    online("cy@corp.example", true);
+    ASSERT_EQ(client.searchPicked(1002, {{"Cy", "cy@corp.example", ""}}), S_OK);
+    openMainMenu();
+    chooseInMainMenu(u"SendRemindCommand");
+    EXPECT_EQ(dialogTitled(u"Send attendee reminders"), remind);
+    send(remind);
+    EXPECT_EQ(sentTo(142), (std::vector<std::string>{"cy@corp.example"}));
+}
+
+TEST_F(DialogTest, AnInvitationMailsOfflineInviteesAndShowsNoResult) {
+    openWithMenu();
+    HWND invite = openInvite();
+    ASSERT_NE(invite, nullptr);
+    send(invite);
+    EXPECT_EQ(lastBox(), "1 Warning: Enter at least one valid username or email address.");
+    const size_t boxes = client.messageBox().shown().size();
+    ASSERT_EQ(client.searchPicked(1001, {{"Eve", "eve@partner.example", ""}}), S_OK);
+    send(invite);
+    ASSERT_EQ(calls("sendEmail"), 1u);
+    EXPECT_EQ(world().calls().of("sendEmail").at(0).args.at(1), "Meeting invite");
+    EXPECT_EQ(client.messageBox().shown().size(), boxes);
+    EXPECT_FALSE(IsWindow(invite));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "I18NHelper.h"
 #include "InstantMessageMgr.h"
 #include "MeetingMgr.h"
+#include "PluginDialogFrame.h"
 #include "PluginLog.h"
 #include "RQFSolvane/ContactService.h"
 #include "RQFSolvane/InstantMessageConversationService.h"
@@ -110,6 +111,8 @@ bool CMeetingInviteReminder::ProcessWindowMessage(HWND window, UINT msg, WPARAM 
 }
 
 LRESULT CMeetingInviteReminder::OnInitDialog() {
+    // The host's main icon; the caption it sets is the mode's own right after.
+    InitPluginDialogFrame(m_hWnd, m_pRuntime);
     ::SetWindowTextW(m_hWnd, Text(m_bReminder ? 168 : 174).c_str());
     if (HWND label = Item(kMessageLabel))
         ::SetWindowTextW(label, Text(m_bReminder ? 169 : 172).c_str());
