@@ -175,13 +175,16 @@ bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
     std::string utf8 = kelvoutils::toString(listXml);
     xmlDocPtr doc = ReadDocument(utf8, "meeting list");
     SecureClearString(utf8);
+    std::string().swap(utf8);
     if (!doc) {
         MODEL_LOG(1, "CMeetingMgr::ParseMeetingList, the meeting list does not parse");
         return false;
     }
     xmlNode* meetings = MeetingsElement(doc);
+    // The document goes last: large blocks freed after its many small nodes would make the allocator merge them
+    // all, and the next list would have to split them again.
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(doc, xmlFreeDoc);
     if (!meetings) {
-        xmlFreeDoc(doc);
         MODEL_LOG(1, "CMeetingMgr::ParseMeetingList, no Meetings element");
         return false;
     }
@@ -193,7 +196,11 @@ bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
     // both need it.
     const bool remind = !selected || IsToday(m_SelectedDay);
 
+    // Sized once: each regrowth of a large block frees it, and the allocator then consolidates every small block
+    // the parse has freed so far.
     std::vector<MeetingInfo> reminderList;
+    if (remind)
+        reminderList.reserve(xmlChildElementCount(meetings));
     std::string requestKeys;
     CKelvoServiceProvider* provider = CKelvoServiceProvider::getInstance();
     CMINotificationManager* toasts = CMINotificationManager::GetInstance();
@@ -240,7 +247,6 @@ bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
         if (remind)
             reminderList.push_back(std::move(info));
     }
-    xmlFreeDoc(doc);
 
     if (provider->isCallEnable())
         CMeetingServiceHolder::GetInstance()->RequestTQRMeetingInfo(requestKeys);

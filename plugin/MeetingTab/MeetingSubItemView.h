@@ -143,7 +143,7 @@ public:
     COLORREF m_clrA, m_clrASelected, m_clrB, m_clrBSelected;
 
 private:
-    // Parts 1 to 4 of the day relation (empty texts for an unknown relation).
+    // The day relation's four texts, first to last (all empty for an unknown relation).
     void Parts(std::u16string parts[4]) const;
 };
 

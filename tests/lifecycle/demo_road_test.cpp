@@ -83,6 +83,10 @@ TEST_F(LifecycleTest, TheSampleDayTheTabAsksForIsCachedEncryptedAndTheModuleGoes
     EXPECT_TRUE(client.heldReferences().empty()) << ::testing::PrintToString(client.heldReferences());
     EXPECT_EQ(client.unload(), S_OK);
     EXPECT_FALSE(client.module().loaded());
+    // Nothing is left that would call into the window library it brought.
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    EXPECT_FALSE(GetClassInfoExW(nullptr, u"TKLWindow", &windowClass));
 }
 
 }  // namespace

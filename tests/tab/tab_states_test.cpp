@@ -1,6 +1,7 @@
 // The tab's states through the host and the framework: initialisation results, the message it chooses for a day
 // without rows, the header's day moves and calendar pop-up, in-progress marks, the next meeting, the tab made
 // again, row clicks and the views' layout at two resolutions.
+#include "FreedHeapWatch.h"
 #include "SecureString.h"
 #include "fw/Events.h"
 #include "tab_fixture.h"
@@ -490,7 +491,10 @@ TEST_P(RoomDial, DialsTheRoomWithTheHostsPin) {
     const int id = read().rows[0].buttons[0].id;
     ASSERT_EQ(id, c.host ? 2010 : 2011);
     const host::MeetingsTab before = read();
+    freedheap::Watch(c.dialed);
     clickRow(0, id);
+    freedheap::Watch(nullptr);
+    EXPECT_EQ(freedheap::FreedWithSecret(), 0) << "a plain copy of the dial string was freed unwiped";
     const std::vector<fw::DialedCall> dialed = world().telephony().dialed();
     if (!c.dialed) {
         EXPECT_TRUE(dialed.empty());
