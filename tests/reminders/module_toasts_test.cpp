@@ -79,6 +79,28 @@ TEST_F(ModuleToastsTest, AnAttendeeReminderFromAnotherUserBecomesAnAlertToast) {
     EXPECT_TRUE(toasts()[0].closed);
 }
 
+// The tab hears that a meeting is no longer in progress and closes the alert toasts keyed by its id, only those.
+TEST_F(ModuleToastsTest, AMeetingNoLongerInProgressClosesItsAlertToast) {
+    world().instantMessages().deliver({.from = "bo@corp.example",
+                                       .to = "ana@corp.example",
+                                       .type = 142,
+                                       .payload = "<remindInfo><MeetingTopic>Budget</MeetingTopic>"
+                                                  "<MeetingNum>123 456</MeetingNum></remindInfo>",
+                                       .plainText = "Reminder",
+                                       .htmlBody = "<b>Reminder</b>"});
+    client.pumpUntilIdle();
+    ASSERT_EQ(toasts().size(), 1u);
+    fw::MeetingEvents(world()).meetingNotInProgress("654321");
+    client.pumpUntilIdle();
+    EXPECT_FALSE(toasts()[0].closed);
+    fw::MeetingEvents(world()).meetingInProgress("123456");
+    client.pumpUntilIdle();
+    EXPECT_FALSE(toasts()[0].closed);
+    fw::MeetingEvents(world()).meetingNotInProgress("123456");
+    client.pumpUntilIdle();
+    EXPECT_TRUE(toasts()[0].closed);
+}
+
 TEST_F(ModuleToastsTest, AListNearAMeetingsStartBringsItsReminderAndJoinReachesTheFramework) {
     world().meetings().add(MeetingAt(9, 30));
     fw::MeetingEvents(world()).meetingList({world().meetings().listDocument(2026, 12, 28, true)}, 2026, 12, 28);

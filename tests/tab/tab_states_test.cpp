@@ -445,6 +445,17 @@ TEST_F(TabTest, AnOutlookFailureIsShownInTheHostsMessageBox) {
     EXPECT_EQ(box.value4, 1);
 }
 
+TEST_F(TabTest, WithoutAHostMessageBoxAnOutlookFailureIsNotShownAndTheTabGoesOn) {
+    client.runtime().withhold(IID_IKelvoMessageBox);
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
+    open();
+    const std::string before = describe();
+    fw::MeetingEvents(world()).initOutlookFailed();
+    client.pumpUntilIdle();
+    EXPECT_TRUE(client.messageBox().shown().empty());
+    EXPECT_EQ(describe(), before);
+}
+
 }  // namespace
 
 namespace {
@@ -460,7 +471,8 @@ struct DialCase {
     bool host;
     bool personalRoom;
     const char* hostKey;
-    const char* dialed;
+    const char* dialed;  // null: nothing is dialled and the row stays as it was
+    bool keyAsIs = false;  // the service sends the key without encoding it
 };
 using RoomDial = tabtest::TabCaseTest<DialCase>;
 
@@ -471,17 +483,28 @@ TEST_P(RoomDial, DialsTheRoomWithTheHostsPin) {
     m.personalRoom = c.personalRoom;
     m.sipUrl = "sip:room@corp.example";
     m.hostKey = c.hostKey;
+    m.hostKeyAsIs = c.keyAsIs;
     world().meetings().add(m);
     open();
     ASSERT_EQ(read().rows.size(), 1u);
     ASSERT_FALSE(read().rows[0].buttons.empty()) << describe();
     const int id = read().rows[0].buttons[0].id;
     ASSERT_EQ(id, c.host ? 2010 : 2011);
+    const host::MeetingsTab before = read();
     freedheap::Watch(c.dialed);
     clickRow(0, id);
     freedheap::Watch(nullptr);
     EXPECT_EQ(freedheap::FreedWithSecret(), 0) << "a plain copy of the dial string was freed unwiped";
     const std::vector<fw::DialedCall> dialed = world().telephony().dialed();
+    if (!c.dialed) {
+        EXPECT_TRUE(dialed.empty());
+        // The click selects the row; all else stays.
+        host::MeetingsTab after = read();
+        ASSERT_EQ(after.rows.size(), 1u);
+        after.rows[0].selected = before.rows[0].selected;
+        EXPECT_EQ(host::describeMeetingsTab(after), host::describeMeetingsTab(before));
+        return;
+    }
     ASSERT_EQ(dialed.size(), 1u);
     EXPECT_EQ(Dialed(dialed[0]), c.dialed);
 }
@@ -492,7 +515,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DialCase{"attendee", false, true, "123456", "sip:room@corp.example,,,,,#"},
                       DialCase{"hostRoom", true, true, "123456", "sip:room@corp.example,,,,,123456#"},
                       DialCase{"hostPlain", true, false, "9876", "sip:room@corp.example,,,,,9876#"},
-                      DialCase{"hostNoKey", true, true, "", "sip:room@corp.example,,,,,#"}),
+                      DialCase{"hostNoKey", true, true, "", "sip:room@corp.example,,,,,#"},
+                      DialCase{"hostKeyNotBase64", true, true, "12*456", nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

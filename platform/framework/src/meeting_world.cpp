@@ -60,7 +60,9 @@ std::string Base64(const std::string& bytes) {
 }  // namespace
 
 // A personal room's host key travels Base64-encoded.
-std::string RoomHostKey(const Meeting& m) { return m.personalRoom ? Base64(m.hostKey) : m.hostKey; }
+std::string RoomHostKey(const Meeting& m) {
+    return m.personalRoom && !m.hostKeyAsIs ? Base64(m.hostKey) : m.hostKey;
+}
 
 namespace {
 

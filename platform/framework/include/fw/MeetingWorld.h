@@ -56,6 +56,7 @@ struct Meeting {
     std::string personalRoomJoinUrl;
     std::string sipUrl;
     std::string hostKey;  // for a personal room the service sends it Base64-encoded
+    bool hostKeyAsIs = false;  // sent as given, not encoded: a service that sends a malformed key
     // The room's address and host key are not in the list; the service answers them when asked by meeting key.
     bool roomDataOnRequest = false;
 
