@@ -151,4 +151,22 @@ TEST_F(CommandsTest, RemindDialogWaitsDisabledUntilTheMeetingInfoArrives) {
     EXPECT_EQ(dialogTitled(u"Send attendee reminders"), remind);
 }
 
+// The host asks for its tab's selection and reads the selected meeting by the shared key: the row the user picked.
+TEST_F(CommandsTest, TheHostsSelectionContextNamesTheSelectedRowsMeeting) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
+    world().meetings().add(MakeMeeting("m2", kDay, 11, 0, 60, true, 1));
+    openWithMenu();
+    const auto selected = [&] {
+        auto context = std::make_shared<KelvoSelectionContextStruct>();
+        EXPECT_EQ(client.selectionContextWanted(context), S_OK);
+        ATL::CComBSTR key(u"{39241FB6-D8B4-476D-9C44-911970C76113}");
+        BSTR id = context->GetProperty(key);
+        return id ? tabtest::u8(std::u16string(id, SysStringLen(id))) : std::string("<none>");
+    };
+    clickRow(1, 2001);
+    EXPECT_EQ(selected(), "m2");
+    clickRow(0, 2001);
+    EXPECT_EQ(selected(), "m1");
+}
+
 }  // namespace
