@@ -96,8 +96,10 @@ BOOL MenuHost::Measure(WPARAM, LPARAM lParam) {
     HDC hdc = GetDC(m_owner);
     HFONT font = MenuFont(dpi);
     HGDIOBJ old = SelectObject(hdc, font);
-    SIZE text{};
-    GetTextExtentPoint32W(hdc, item->text.c_str(), static_cast<int>(item->text.size()), &text);
+    // A menu item's "&" marks its access key: it is not shown, so it takes no room.
+    RECT measured{0, 0, 0, 0};
+    DrawTextW(hdc, item->text.c_str(), static_cast<int>(item->text.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+    const SIZE text{measured.right - measured.left, measured.bottom - measured.top};
     SelectObject(hdc, old);
     DeleteObject(font);
     ReleaseDC(m_owner, hdc);
@@ -127,7 +129,7 @@ BOOL MenuHost::DrawItem(WPARAM, LPARAM lParam) {
     text.left += MulDiv(kMarginX, dpi, 96);
     text.right -= MulDiv(kMarginX, dpi, 96);
     DrawTextW(dis->hDC, item->text.c_str(), static_cast<int>(item->text.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     SelectObject(dis->hDC, old);
     DeleteObject(font);
     return TRUE;
