@@ -310,7 +310,7 @@ void CMeetingMenu::DoCommand(LONG commandId, KelvoSelectionContextPtr context) {
             SendReminders(context);
             break;
         case CmdShareScreen: {
-            telemetry->m_nShared = 1;
+            telemetry->m_nSharer = 1;
             const std::vector<std::string> contacts = GetContactList(context);
             if (!contacts.empty())
                 CMeetingMgr::GetInstance()->ShareScreen(StringToWString(contacts[0]));

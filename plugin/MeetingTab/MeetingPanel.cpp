@@ -173,6 +173,7 @@ bool CMeetingPanel::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, L
         return true;
     case WM_MEETING_LOGOUT:
         m_nOnlineAccountState = -1;
+        HideDialogs();
         result = 0;
         return true;
     case WM_MEETING_ONLINE_ACCOUNT_READY:

@@ -85,6 +85,8 @@ public:
     LRESULT OnCalendarSettingsLink();
     void ShowInviteDialog();
     void DestroyDialogs();
+    // Sign-out takes the attendee dialogs off screen; they come back only when opened again.
+    void HideDialogs();
     CMeetingInviteReminder* GetInviteDialog() const { return m_pInviteDlg; }
     CMeetingInviteReminder* GetRemindDialog() const { return m_pRemindDlg; }
 

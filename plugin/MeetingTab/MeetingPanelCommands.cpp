@@ -281,6 +281,12 @@ void CMeetingPanel::DestroyDialogs() {
     }
 }
 
+void CMeetingPanel::HideDialogs() {
+    for (CMeetingInviteReminder* dialog : {m_pInviteDlg, m_pRemindDlg})
+        if (dialog && ::IsWindow(dialog->m_hWnd))
+            ::ShowWindow(dialog->m_hWnd, SW_HIDE);
+}
+
 int CMeetingPanel::OnSearchResult(int searchControlId, KelvoSelectionContextPtr context) {
     PLUGIN_LOG(3, "CMeetingPanel::OnSearchResult control: " + std::to_string(searchControlId));
     int answer = 0;

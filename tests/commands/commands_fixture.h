@@ -78,9 +78,9 @@ protected:
 
     LONG popupId() { return client.shellMenuEvents().events().at(0).menuId; }
 
-    // The user right-clicks the first row of the meeting list and, while the menu shows, clicks the item of that
-    // name ("" closes the menu without a choice). Answers the items as "name=enabled".
-    std::vector<std::string> rightClickList(const std::u16string& choose = u"") {
+    // The user right-clicks a row of the meeting list (the first unless told) and, while the menu shows, clicks
+    // the item of that name ("" closes the menu without a choice). Answers the items as "name=enabled".
+    std::vector<std::string> rightClickList(const std::u16string& choose = u"", size_t row = 0) {
         std::vector<std::string> shown;
         const LONG id = popupId();
         W32ScriptModalIdle([&, id] {
@@ -97,8 +97,8 @@ protected:
             else
                 EXPECT_TRUE(win32::DismissMenu());
         });
-        // On the first row, which the right click selects as well.
-        const RECT r = this->items().at(0).GetItemRect();
+        // On the row, which the right click selects as well.
+        const RECT r = this->items().at(row).GetItemRect();
         const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         SendMessageW(tree(), WM_RBUTTONDOWN, MK_RBUTTON, at);
         SendMessageW(tree(), WM_RBUTTONUP, 0, at);
@@ -119,6 +119,25 @@ protected:
             pluginutils::kShortcutVirtKey | pluginutils::kShortcutControl | pluginutils::kShortcutShift, 'W');
         client.pumpUntilIdle();
         return handled;
+    }
+
+    // Where the screen shows the middle of a window.
+    static POINT middleOf(HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // The user clicks at a point of the screen: the left button goes down and up on whichever window is on top
+    // there, if any.
+    void clickOnScreen(POINT at) {
+        HWND hit = WindowFromPoint(at);
+        if (!hit)
+            return;
+        POINT local = at;
+        ScreenToClient(hit, &local);
+        SendMessageW(hit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(local.x, local.y));
+        SendMessageW(hit, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
+        client.pumpUntilIdle();
     }
 
     // Top-level windows of the attendee dialog layout now alive, by title.

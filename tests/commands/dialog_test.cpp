@@ -105,6 +105,32 @@ TEST_F(DialogTest, BothDialogsOpenAtOnceAndEachKeepsItsOwnPick) {
     EXPECT_TRUE(IsWindowVisible(again));
 }
 
+TEST_F(DialogTest, SignOutTakesBothDialogsOffScreenAndTheirSendReachesNoOne) {
+    HWND remind = openRemind();
+    HWND invite = openInvite();
+    ASSERT_NE(remind, nullptr);
+    ASSERT_NE(invite, nullptr);
+    online("cy@corp.example", true);
+    ASSERT_EQ(client.searchPicked(1001, {{"Cy", "cy@corp.example", ""}}), S_OK);
+    const POINT remindSend = middleOf(GetDlgItem(remind, 20154));
+    const POINT inviteSend = middleOf(GetDlgItem(invite, 20154));
+
+    ASSERT_EQ(client.signOut(), S_OK);
+    client.pumpUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(remind));
+    EXPECT_FALSE(IsWindowVisible(invite));
+    // The user clicks where the Send buttons were.
+    clickOnScreen(inviteSend);
+    clickOnScreen(remindSend);
+    EXPECT_TRUE(world().instantMessages().sent().empty());
+    EXPECT_EQ(lastBox(), "");
+
+    // Asked for again, the same dialog comes back on screen.
+    HWND again = openInvite();
+    ASSERT_EQ(again, invite);
+    EXPECT_TRUE(IsWindowVisible(again));
+}
+
 struct Attendee {
     const char* address;
     const char* email;  // "" for none

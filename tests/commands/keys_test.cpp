@@ -123,16 +123,40 @@ TEST_F(CommandsTest, ARightClickOutsideTheListOpensNoMenu) {
     EXPECT_EQ(client.shellMenuEvents().events().size(), 1u);  // only the pop-up's creation
 }
 
-TEST_F(CommandsTest, TheSettingsLinksShowTheirOptionsPages) {
+struct LinkCase {
+    const char* name;
+    bool serviceEnabled;  // with the service, the account cannot list; without, there is no calendar
+    int link;
+    const char* page;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsLinkTest : public CommandsCaseTest<LinkCase> {};
+
+// The link sits in a container of the message area; the click has to climb from there to the tab.
+TEST_P(SettingsLinkTest, AClickOnTheLinkShowsItsOptionsPage) {
+    const LinkCase& c = GetParam();
+    world().answers().set("isMeetingAccountReady", 0);
+    world().answers().set("isCalendarReady", 0);
+    if (!c.serviceEnabled)
+        world().answers().set("isMeetingServiceEnabled", 0);
     openWithMenu();
-    SendMessageW(tab(), WM_COMMAND, 50325, 0);
-    SendMessageW(tab(), WM_COMMAND, 50335, 0);
+    QZ::CTklWin* link = control(c.link);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(IsWindowVisible(link->GetHWND())) << describe();
+    clickOnScreen(middleOf(link->GetHWND()));
     std::vector<std::string> shown;
     for (const host::OptionsCall& call : client.optionsWindow().calls())
         if (call.operation == "showTab")
             shown.push_back(commandstest::u8(call.pageId));
-    EXPECT_EQ(shown, (std::vector<std::string>{"Meetings", "Integration"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{c.page}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, SettingsLinkTest,
+                         ::testing::Values(LinkCase{"MeetingsSettings", true, 50325, "Meetings"},
+                                           LinkCase{"CalendarSettings", false, 50335, "Integration"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The meeting menu in the host's main menu, in contact menus and as the tab's pop-up: which items show, enabled or
 // not, for the selected meeting, and what choosing each one reaches.
 #include "commands_fixture.h"
+#include "fw/DesktopShareEvents.h"
+#include "fw/Events.h"
 
 namespace {
 
@@ -19,8 +21,9 @@ struct MenuCase {
     int hour, minute;
     bool inProgress;
     bool notReady;  // neither the meeting account nor the calendar is ready
-    Items main;     // the main menu without the share item (DPL mode decides that one)
+    Items main;     // in DPL mode, so without the share item
     Items popup;
+    int nowHour = 9, nowMinute = 0;  // the clock when the tab opens
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
@@ -32,6 +35,7 @@ TEST_P(MenuRulesTest, ItemsAndTheirEnablingFollowTheSelectedMeeting) {
     fw::Meeting m = MakeMeeting("m1", kDay + c.dayOffset, c.hour, c.minute, 60, c.host, c.type);
     m.inProgress = c.inProgress;
     world().meetings().add(m);
+    clock.set(tabtest::kYear, tabtest::kMonth, kDay, c.nowHour, c.nowMinute);
     openWithMenu();
     for (int i = 0; i < (c.dayOffset < 0 ? -c.dayOffset : c.dayOffset); ++i)
         pressHeader(c.dayOffset < 0 ? 20024 : 20025);
@@ -43,10 +47,7 @@ TEST_P(MenuRulesTest, ItemsAndTheirEnablingFollowTheSelectedMeeting) {
         world().answers().set("isCalendarReady", 0);
     }
 
-    Items main = openMainMenu();
-    std::erase(main, "ShareCommand=0");
-    std::erase(main, "ShareCommand=1");
-    EXPECT_EQ(main, c.main);
+    EXPECT_EQ(openMainMenu(), c.main);
     EXPECT_EQ(client.shellMenuClosed(kMainMenu), S_OK);
     EXPECT_TRUE(itemsOf(kMainMenu).empty());
 
@@ -69,9 +70,16 @@ const MenuCase kMenuCases[] = {
     {"HostOnlineToday", true, 1, 0, 9, 30, false, false,
      {"StartCommand=1", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"},
      {"StartCommand=1", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"}},
+    // Within the hour before its start the host may already start tomorrow's meeting.
+    {"HostOnlineTomorrowCurrent", true, 1, 1, 0, 15, false, false,
+     {"StartCommand=1", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"},
+     {"StartCommand=1", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"}, 23, 40},
     {"HostCalendarOnlyCurrent", true, 0, 0, 9, 30, false, false,
      {"StartCommand=0", "StartInstanceCommand=1", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"},
      {"StartInstanceCommand=1", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"}},
+    {"HostCalendarOnlyLater", true, 0, 0, 14, 0, false, false,
+     {"StartCommand=0", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"},
+     {"ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"}},
     {"AttendeeInProgress", false, 2, 0, 8, 30, true, false,
      {"JoinCommand=0", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=0", "RefreshCommand=1"},
      {"ViewCommand=1", "RefreshCommand=1"}},
@@ -83,6 +91,26 @@ const MenuCase kMenuCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, MenuRulesTest, ::testing::ValuesIn(kMenuCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+std::string FieldOf(const fw::SentTelemetryRecord& record, const std::string& key) {
+    for (const fw::TelemetryField& f : record.fields)
+        if (f.key == key)
+            return f.value;
+    return "<none>";
+}
+
+// The meeting the last command asked for starts and ends: the type its telemetry record carries.
+std::string MeetingTypeOnceItRan(host::Client& client) {
+    fw::World& world = client.framework();
+    world.telemetry().clear();
+    fw::MeetingEvents(world).meetingStarted("key", "session", true);
+    fw::MeetingEvents(world).meetingEnded("key", "session", false);
+    client.pumpUntilIdle();
+    for (const fw::SentTelemetryRecord& r : world.telemetry().sent())
+        if (r.eventName == "meeting")
+            return FieldOf(r, "meeting_type");
+    return "<none>";
+}
+
 TEST_F(CommandsTest, EachPopupCommandReachesItsFrameworkCallOrDialog) {
     world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
     openWithMenu();
@@ -90,6 +118,7 @@ TEST_F(CommandsTest, EachPopupCommandReachesItsFrameworkCallOrDialog) {
 
     rightClickList(u"StartCommand");
     EXPECT_EQ(world().calls().last("joinMeeting"), "m1");
+    EXPECT_EQ(MeetingTypeOnceItRan(client), "scheduled");
 
     const size_t lists = calls("listMeetings");
     rightClickList(u"RefreshCommand");
@@ -115,15 +144,69 @@ TEST_F(CommandsTest, MeetNowStartsTheCalendarMeetingOnlineOrAnInstantMeeting) {
     rightClickList(u"StartInstanceCommand");
     EXPECT_EQ(world().calls().last("joinMeeting"), "cal");
     EXPECT_EQ(calls("startInstantMeeting"), 0u);
+    EXPECT_EQ(MeetingTypeOnceItRan(client), "Start-Online");
 
-    // A contact menu for two contacts: no share, Meet Now invites both.
+    // A contact menu for two contacts, in DPL mode: no share, Meet Now invites both.
     auto contacts = host::chatContext(-1, {"cy@corp.example", "di@corp.example"});
     ASSERT_EQ(client.shellMenuShowing(90, u"ContactMenu", contacts), S_OK);
-    Items items = itemsOf(90);
-    std::erase(items, "ShareCommand=0");
-    EXPECT_EQ(items, (Items{"StartInstanceCommand=1"}));
+    EXPECT_EQ(itemsOf(90), (Items{"StartInstanceCommand=1"}));
     ASSERT_EQ(client.shellMenuCommand(itemId(90, u"StartInstanceCommand"), contacts), S_OK);
     EXPECT_EQ(world().calls().last("startInstantMeeting"), ", cy@corp.example;di@corp.example");
+    EXPECT_EQ(MeetingTypeOnceItRan(client), "instant");
+}
+
+// With a Meravo presence server the menus are not in DPL mode and offer Share screen.
+class ShareMenuTest : public CommandsTest {
+protected:
+    void SetUp() override {
+        CommandsTest::SetUp();
+        world().config().set(u"PresenceServerType", u"Meravo");
+    }
+    Items contactMenu(LONG menuId, const std::vector<std::string>& contacts) {
+        m_context = host::chatContext(-1, contacts);
+        EXPECT_EQ(client.shellMenuShowing(menuId, u"ContactMenu", m_context), S_OK);
+        return itemsOf(menuId);
+    }
+};
+
+TEST_F(ShareMenuTest, ShareIsEnabledForExactlyOneContactAndRepeatsCountOnce) {
+    openWithMenu();
+    // The hub's own selection names no contact.
+    EXPECT_EQ(openMainMenu().front(), "ShareCommand=0");
+    EXPECT_EQ(contactMenu(90, {"cy@corp.example"}), (Items{"ShareCommand=1", "StartInstanceCommand=1"}));
+    EXPECT_EQ(contactMenu(91, {"cy@corp.example", "di@corp.example"}),
+              (Items{"ShareCommand=0", "StartInstanceCommand=1"}));
+    EXPECT_EQ(contactMenu(92, {"cy@corp.example", "cy@corp.example"}),
+              (Items{"ShareCommand=1", "StartInstanceCommand=1"}));
+    ASSERT_EQ(client.shellMenuCommand(itemId(92, u"StartInstanceCommand"), m_context), S_OK);
+    EXPECT_EQ(world().calls().last("startInstantMeeting"), ", cy@corp.example");
+}
+
+TEST_F(ShareMenuTest, ShareFromAContactMenuSharesAndIsRecordedAsTheSharers) {
+    openWithMenu();
+    contactMenu(90, {"cy@corp.example"});
+    ASSERT_EQ(client.shellMenuCommand(itemId(90, u"ShareCommand"), m_context), S_OK);
+    client.pumpUntilIdle();
+    EXPECT_EQ(world().calls().last("startDesktopShare"), "cy@corp.example");
+
+    // The share never starts.
+    fw::DesktopShareEvents(world()).sharingStopped();
+    client.pumpUntilIdle();
+    const auto& records = world().telemetry().sent();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].eventName, "im_only_desktop_share");
+    EXPECT_EQ(FieldOf(records[0], "role"), "sharer");
+    EXPECT_EQ(FieldOf(records[0], "connection_failed"), "true");
+    EXPECT_EQ(FieldOf(records[0], "initiation_point"), "right_click_menu");
+}
+
+TEST_F(CommandsTest, EachPopupShowsOnlyTheItemsOfTheMeetingItOpensOver) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, false, 2));
+    world().meetings().add(MakeMeeting("m2", kDay, 11, 0, 60, true, 1));
+    openWithMenu();
+    EXPECT_EQ(rightClickList(u"", 0), (Items{"JoinCommand=1", "ViewCommand=1", "RefreshCommand=1"}));
+    EXPECT_EQ(rightClickList(u"", 1),
+              (Items{"StartCommand=1", "ViewCommand=1", "SendRemindCommand=1", "RefreshCommand=1"}));
 }
 
 TEST_F(CommandsTest, SendRemindersOpensTheDialogEnabledAtOnceWhenTheRequestFails) {

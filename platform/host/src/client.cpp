@@ -62,6 +62,12 @@ Client::Client() : m_world(std::make_unique<fw::World>()) {
     m_runtime.provide(IID_IKelvoNotificationHost, &m_notifications, "notification host");
     m_runtime.provide(IID_IKelvoMessageBox, &m_messageBox, "message box");
     m_runtime.provide(IID_IKelvoSearchControl, &m_searchControl, "search control");
+    m_shellMenuEvents.passOnTo([this] {
+        std::vector<ComPtr<IKelvoShellMenuEvents>> plugins;
+        if (ComPtr<IKelvoShellMenuEvents> events = query<IKelvoShellMenuEvents>(IID_IKelvoShellMenuEvents))
+            plugins.push_back(std::move(events));
+        return plugins;
+    });
 }
 
 void Client::onStep(std::function<void(const std::string&)> trace) {

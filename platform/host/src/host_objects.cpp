@@ -129,15 +129,25 @@ HRESULT ShellMenuEvents::onMenuCreated(LONG menuId, BSTR menuName, KelvoSelectio
     return S_OK;
 }
 
+std::vector<ComPtr<IKelvoShellMenuEvents>> ShellMenuEvents::plugins() const {
+    return m_plugins ? m_plugins() : std::vector<ComPtr<IKelvoShellMenuEvents>>{};
+}
+
 HRESULT ShellMenuEvents::onMenuShowing(LONG menuId, BSTR menuName, KelvoSelectionContextPtr context) {
     m_events.push_back({"onMenuShowing", menuId, text(menuName), context != nullptr});
     trace("host IKelvoShellMenuEvents::onMenuShowing(" + std::to_string(menuId) + ", \"" + u8(menuName) + "\")");
+    for (const ComPtr<IKelvoShellMenuEvents>& plugin : plugins())
+        trace("IKelvoShellMenuEvents::onMenuShowing(" + std::to_string(menuId) + ") -> " +
+              hexResult(plugin->onMenuShowing(menuId, menuName, context)));
     return S_OK;
 }
 
 HRESULT ShellMenuEvents::onMenuClosed(LONG menuId) {
     m_events.push_back({"onMenuClosed", menuId, {}, false});
     trace("host IKelvoShellMenuEvents::onMenuClosed(" + std::to_string(menuId) + ")");
+    for (const ComPtr<IKelvoShellMenuEvents>& plugin : plugins())
+        trace("IKelvoShellMenuEvents::onMenuClosed(" + std::to_string(menuId) + ") -> " +
+              hexResult(plugin->onMenuClosed(menuId)));
     return S_OK;
 }
 

@@ -949,8 +949,9 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
             RescaleChildren(win);
             return 0;
         case WM_COMMAND:
-            // A pane of a layout hands its controls' commands on, so that they reach the dialog.
-            if (kind != "window") break;
+            // A pane of a layout (a window or a container) hands its controls' commands on, so that they reach
+            // the dialog.
+            if (kind != "window" && kind != "container") break;
             if (HWND parent = ::GetParent(hwnd)) return ::SendMessageW(parent, msg, wParam, lParam);
             break;
         case WM_SETCURSOR:

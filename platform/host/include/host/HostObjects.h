@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KelvoHost.h"
+#include "host/ComPtr.h"
 #include "host/HostApi.h"
 
 namespace host {
@@ -109,6 +110,8 @@ private:
 };
 
 // The host's own shell-menu events object: the plug-in announces its pop-up menu and reports it showing and closing.
+// As the client's does, the object tells the plug-ins (their IKelvoShellMenuEvents faces) of every menu shown and
+// closed, the reporting plug-in's own pop-up included.
 struct HOST_API ShellMenuEvent {
     std::string operation;  // "onMenuCreated", "onMenuShowing", "onMenuClosed", "onMenuCommand"
     LONG menuId = 0;
@@ -127,8 +130,15 @@ public:
 
     const std::vector<ShellMenuEvent>& events() const { return m_events; }
 
+    // The plug-ins' shell-menu events faces, asked at each showing and closing.
+    using Plugins = std::function<std::vector<ComPtr<IKelvoShellMenuEvents>>()>;
+    void passOnTo(Plugins plugins) { m_plugins = std::move(plugins); }
+
 private:
+    std::vector<ComPtr<IKelvoShellMenuEvents>> plugins() const;
+
     std::vector<ShellMenuEvent> m_events;
+    Plugins m_plugins;
 };
 
 // The host's menus, as the plug-in adds its items to them.
