@@ -324,8 +324,8 @@ TEST_F(AccountDialogTest, AFailedAddShowsTheCodesMessageAndCodeSixHidesTheUserFi
     }
 }
 
-// What the buttons offer for the shown account: Edit only with credentials, Delete only when deletable; Edit
-// hidden too for an account with neither.
+// What the buttons offer for the shown account: Edit only with credentials, Delete only when deletable (hidden,
+// not greyed, otherwise); Edit hidden too for an account with neither.
 TEST_F(AccountDialogTest, ButtonsFollowTheShownAccount) {
     struct Case {
         const char* name;
@@ -337,11 +337,12 @@ TEST_F(AccountDialogTest, ButtonsFollowTheShownAccount) {
     };
     const Case cases[] = {
         {"credentials, deletable", true, true, 0, false, "EEEE"},
-        {"credentials, kept", true, false, 0, false, "EEdE"},
+        {"credentials, kept", true, false, 0, false, "EE-E"},
         {"no credentials, deletable", false, true, 0, false, "EdEE"},
-        {"no credentials, kept", false, false, 0, false, "E-dE"},
+        {"no credentials, kept", false, false, 0, false, "E--E"},
         {"single sign-on, deletable", false, true, 1, true, "EdEE"},
         {"single sign-on with credentials", true, true, 1, true, "EdEE"},
+        {"single sign-on, kept", false, false, 1, true, "Ed-E"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
