@@ -201,6 +201,27 @@ TEST_F(AccountDialogTest, APromptClosedAfterAnEarlierYesDeletesNothing) {
     EXPECT_EQ(world().meetingAccounts()[0].siteUrl, "zeta.meravo.com");
 }
 
+// Delete acts only on the account of exactly the site it asked about: when the list read again while the prompt was
+// up no longer holds it, Yes deletes nothing, though a listed site begins with it.
+TEST_F(AccountDialogTest, DeleteOfASiteNoLongerListedAsksNothingOfTheService) {
+    world().meetingAccounts({Account("acme.meravo.com", "ann", "pw")});
+    world().meetingAccountUsable(true);
+    signIn();
+    run({
+        [] { av::Click(av::kDelete); },
+        [this] {
+            // The framework's list changes under the prompt; a refused answer has the dialog read it again.
+            world().meetingAccounts({Account("acme.meravo.com/team", "ann", "pw")});
+            fw::MeetingEvents(world()).setMeetingAccount(false, "other.meravo.com");
+        },
+        [] { av::ClickPrompt(av::kYes); },
+    });
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_FALSE(views[3].open) << describe(views[3]);
+    EXPECT_EQ(count("MeetingAccountService::deleteMeetingAccount"), 0u);
+    ASSERT_EQ(world().meetingAccounts().size(), 1u);
+}
+
 // What was typed for another site does not carry into the edit state: both fields start empty.
 TEST_F(AccountDialogTest, EditStartsWithEmptyFieldsWhateverWasTypedBefore) {
     world().meetingAccounts({Account("acme.meravo.com", "ann", "pw")});
@@ -308,15 +329,17 @@ TEST_F(AccountDialogTest, TheDropListSwitchesBetweenChoosingAndAdding) {
     signIn();
     run({
         [] { av::Pick(1); },  // the new-site entry
-        [] { av::Pick(1); },  // again, in the add state: the text is selected, the state stays
+        [] { av::Type(av::kUserName, u"ann"); },
+        [] { av::Pick(1); },  // again, in the add state: the text is selected, the state and what was typed stay
         [] { av::Pick(0); },  // a listed site: back to choosing
     });
-    ASSERT_EQ(views.size(), 4u);
+    ASSERT_EQ(views.size(), 5u);
     EXPECT_EQ(views[1].state, "add") << describe(views[1]);
     EXPECT_EQ(views[1].site, kNewSite);
-    EXPECT_EQ(views[2].state, "add");
-    EXPECT_EQ(views[3].state, "choice") << describe(views[3]);
-    EXPECT_EQ(views[3].site, "acme.meravo.com");
+    EXPECT_EQ(views[3].state, "add");
+    EXPECT_EQ(views[3].userName, "ann");
+    EXPECT_EQ(views[4].state, "choice") << describe(views[4]);
+    EXPECT_EQ(views[4].site, "acme.meravo.com");
     EXPECT_EQ(av::ListEntries(), std::vector<std::string>{});
 }
 

@@ -92,6 +92,19 @@ TEST_F(AccountDialogTest, DplAddOnASiteKnownNotToBeSsoTakesCredentials) {
     EXPECT_EQ(views[2].buttons.substr(0, 1), "E");
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "plain.meravo.com, ann, " + digest("pw"));
     EXPECT_FALSE(views[5].open) << describe(views[5]);
+
+    // Such a site goes to the service without the typed site's name check: one the check would refuse still does.
+    accounts().ssoSite("meetings.corp", 0);
+    run({
+        [] { av::Pick(1); },  // the new-site entry
+        [] { av::Type(av::kSiteEdit, u"meetings.corp"); },
+        [] { av::Type(av::kUserName, u"bo"); },
+        [] { av::Type(av::kPassword, u"pw2"); },
+        [] { av::Click(av::kOK); },
+    });
+    ASSERT_EQ(views.size(), 6u);
+    EXPECT_TRUE(views[2].userShown) << describe(views[2]);
+    EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "meetings.corp, bo, " + digest("pw2"));
 }
 
 TEST_F(AccountDialogTest, DplSsoAnswersForAnotherSiteOrWithoutACheckAreDropped) {
