@@ -241,7 +241,8 @@ bool CDesktopSharingController::isDesktopShareEnabledByConversation(int conversa
                "capability permanently");
         return false;
     }
-    if (forcedOff)
+    // While the reminder asks whether to share, no notification gives the buttons back.
+    if (forcedOff || HasDSWindow(m_pReminderDlg))
         return false;
     if (isShareDisabledInPChat(conversationId))
         return false;

@@ -22,8 +22,9 @@ void NotifyAll(bool forcedOff) { CMeetingPluginUINoticMgr::GetInstance()->Notify
 
 // ---- dialog control ----
 
+// A press while the reminder is up asks again, for the chat that was pressed last.
 void CDesktopSharingController::PopupReminderDialog() {
-    if (!CreateDSDialogOnce(m_pReminderDlg, kDSReminderLayout))
+    if (!HasDSWindow(m_pReminderDlg) && !CreateDSDialogOnce(m_pReminderDlg, kDSReminderLayout))
         return;
     m_pReminderDlg->m_strPeer = m_strChatPeer;
     m_pReminderDlg->ShowWindow(SW_SHOW);

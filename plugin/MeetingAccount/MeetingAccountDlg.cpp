@@ -151,8 +151,9 @@ void CAccountDlgBtnMgr::UpdateFromAccountList(const AccountDlgInfo& info) {
         return;
     }
     RQFSolvane::MeetingAccount& account = *item->m_spAccount;
+    // An account the user cannot delete offers no Delete at all.
     const int deletable = account.isDeletable() ? 1 : 0;
-    del.m_bVisible = 1;
+    del.m_bVisible = deletable;
     del.m_bEnabled = deletable;
     if (info.m_nSSOState == 1) {
         edit.m_bVisible = 1;

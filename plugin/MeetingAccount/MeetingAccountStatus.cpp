@@ -579,6 +579,9 @@ void CAddedStatus::OnSetMeetingAccount(int success, std::shared_ptr<RQFSolvane::
 // ---- add in DPL mode ----
 
 void CAddedStatusDPL::OnAttach() {
+    // A check sent before the dialog closed or this state was left is no longer asked for: its answer must not
+    // start a sign-on now.
+    m_strCheckedSite.clear();
     CAddedStatus::OnAttach();
     View().m_nSSOState = 2;
     View().m_nMode = 2;

@@ -110,6 +110,15 @@ protected:
         return face ? face() : nullptr;
     }
 
+    // The sign-on requests the library was asked for.
+    size_t signOnRequests() {
+        size_t requests = 0;
+        if (qvsso::StandIn* sso = library())
+            for (const std::string& call : sso->calls())
+                requests += call.rfind("QVGetSSOTicket ", 0) == 0;
+        return requests;
+    }
+
     std::string calls(const std::string& name) { return world().calls().last(name); }
     size_t count(const std::string& name) { return world().calls().count(name); }
     static std::string digest(const std::string& secret) { return fw::MeetingAccountServiceStandIn::secretDigest(secret); }

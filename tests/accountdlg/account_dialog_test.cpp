@@ -2,6 +2,7 @@
 // does there (the state it leaves, what it shows, which buttons it offers, what it asks of the framework).
 #include "FreedHeapWatch.h"
 #include "account_dialog_fixture.h"
+#include "fw/Events.h"
 
 using namespace accountdlg;
 
@@ -111,6 +112,22 @@ TEST_F(AccountDialogTest, WithADefaultAccountTheDialogOpensOnItsSiteToChoose) {
     EXPECT_EQ(v.buttons, "EEEE");
 }
 
+// Without a default account the dialog shows the site of the oldest recorded error, not the first listed one.
+TEST_F(AccountDialogTest, WithoutADefaultAccountTheDialogOpensOnTheOldestErrorsSite) {
+    world().meetingAccounts({Account("acme.meravo.com", "ann", "pw"), Account("zeta.meravo.com", "bo", "pw2")});
+    accounts().defaultAccountSite("");
+    signIn();
+    world().answers().set("MeetingAccountService::getLastErrorCode", 12);
+    fw::MeetingEvents events{world()};
+    events.setMeetingAccount(false, "zeta.meravo.com");
+    events.setMeetingAccount(false, "acme.meravo.com");
+    client.pumpUntilIdle();
+    run({});
+    ASSERT_FALSE(views.empty());
+    EXPECT_EQ(views[0].state, "choice") << describe(views[0]);
+    EXPECT_EQ(views[0].site, "zeta.meravo.com");
+}
+
 TEST_F(AccountDialogTest, ChoiceSetsTheChosenAccountWithItsStoredCredentials) {
     world().meetingAccounts({Account("acme.meravo.com", "ann", "pw"), Account("zeta.meravo.com", "bo", "pw2")});
     world().meetingAccountUsable(true);
@@ -165,6 +182,66 @@ TEST_F(AccountDialogTest, DeleteAsksFirstAndOnlyYesDeletes) {
     EXPECT_EQ(count("MeetingAccountService::deleteMeetingAccount"), 1u);
     EXPECT_EQ(calls("MeetingAccountService::deleteMeetingAccount"), "acme.meravo.com");
     EXPECT_TRUE(world().meetingAccounts().empty());
+}
+
+// Each showing of the prompt starts at No: after a Yes, closing the next showing with its close box deletes nothing.
+TEST_F(AccountDialogTest, APromptClosedAfterAnEarlierYesDeletesNothing) {
+    world().meetingAccounts({Account("acme.meravo.com", "ann", "pw"), Account("zeta.meravo.com", "bo", "pw2")});
+    world().meetingAccountUsable(true);
+    signIn();
+    run({[] { av::Click(av::kDelete); }, [] { av::ClickPrompt(av::kYes); }});
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_FALSE(views[2].open);
+    run({[] { av::Click(av::kDelete); }, [] { av::Prompt()->SendMessage(WM_CLOSE); }});
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[0].site, "zeta.meravo.com");
+    EXPECT_EQ(views[2].state, "choice") << describe(views[2]);
+    EXPECT_EQ(count("MeetingAccountService::deleteMeetingAccount"), 1u);
+    ASSERT_EQ(world().meetingAccounts().size(), 1u);
+    EXPECT_EQ(world().meetingAccounts()[0].siteUrl, "zeta.meravo.com");
+}
+
+// Delete acts only on the account of exactly the site it asked about: when the list read again while the prompt was
+// up no longer holds it, Yes deletes nothing, though a listed site begins with it.
+TEST_F(AccountDialogTest, DeleteOfASiteNoLongerListedAsksNothingOfTheService) {
+    world().meetingAccounts({Account("acme.meravo.com", "ann", "pw")});
+    world().meetingAccountUsable(true);
+    signIn();
+    run({
+        [] { av::Click(av::kDelete); },
+        [this] {
+            // The framework's list changes under the prompt; a refused answer has the dialog read it again.
+            world().meetingAccounts({Account("acme.meravo.com/team", "ann", "pw")});
+            fw::MeetingEvents(world()).setMeetingAccount(false, "other.meravo.com");
+        },
+        [] { av::ClickPrompt(av::kYes); },
+    });
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_FALSE(views[3].open) << describe(views[3]);
+    EXPECT_EQ(count("MeetingAccountService::deleteMeetingAccount"), 0u);
+    ASSERT_EQ(world().meetingAccounts().size(), 1u);
+}
+
+// What was typed for another site does not carry into the edit state: both fields start empty.
+TEST_F(AccountDialogTest, EditStartsWithEmptyFieldsWhateverWasTypedBefore) {
+    world().meetingAccounts({Account("acme.meravo.com", "ann", "pw")});
+    world().meetingAccountUsable(true);
+    signIn();
+    run({
+        [] { av::Pick(1); },  // the new-site entry: the user fields show
+        [] { av::Type(av::kUserName, u"typed"); },
+        [] { av::Type(av::kPassword, u"typed-pw"); },
+        [] { av::Pick(0); },  // back to the listed site
+        [] { av::Click(av::kEdit); },
+        [] { av::Type(av::kUserName, u"bob"); },
+        [] { av::Click(av::kOK); },
+    });
+    ASSERT_EQ(views.size(), 8u);
+    EXPECT_EQ(views[4].state, "choice") << describe(views[4]);
+    EXPECT_EQ(views[5].state, "edit") << describe(views[5]);
+    EXPECT_EQ(views[5].userName, "");
+    EXPECT_EQ(views[7].message, "Enter your password.") << describe(views[7]);
+    EXPECT_EQ(count("MeetingAccountService::setMeetingAccount"), 0u);
 }
 
 TEST_F(AccountDialogTest, EditTakesNewCredentialsForTheShownSite) {
@@ -252,15 +329,17 @@ TEST_F(AccountDialogTest, TheDropListSwitchesBetweenChoosingAndAdding) {
     signIn();
     run({
         [] { av::Pick(1); },  // the new-site entry
-        [] { av::Pick(1); },  // again, in the add state: the text is selected, the state stays
+        [] { av::Type(av::kUserName, u"ann"); },
+        [] { av::Pick(1); },  // again, in the add state: the text is selected, the state and what was typed stay
         [] { av::Pick(0); },  // a listed site: back to choosing
     });
-    ASSERT_EQ(views.size(), 4u);
+    ASSERT_EQ(views.size(), 5u);
     EXPECT_EQ(views[1].state, "add") << describe(views[1]);
     EXPECT_EQ(views[1].site, kNewSite);
-    EXPECT_EQ(views[2].state, "add");
-    EXPECT_EQ(views[3].state, "choice") << describe(views[3]);
-    EXPECT_EQ(views[3].site, "acme.meravo.com");
+    EXPECT_EQ(views[3].state, "add");
+    EXPECT_EQ(views[3].userName, "ann");
+    EXPECT_EQ(views[4].state, "choice") << describe(views[4]);
+    EXPECT_EQ(views[4].site, "acme.meravo.com");
     EXPECT_EQ(av::ListEntries(), std::vector<std::string>{});
 }
 
@@ -324,8 +403,8 @@ TEST_F(AccountDialogTest, AFailedAddShowsTheCodesMessageAndCodeSixHidesTheUserFi
     }
 }
 
-// What the buttons offer for the shown account: Edit only with credentials, Delete only when deletable; Edit
-// hidden too for an account with neither.
+// What the buttons offer for the shown account: Edit only with credentials, Delete only when deletable (hidden,
+// not greyed, otherwise); Edit hidden too for an account with neither.
 TEST_F(AccountDialogTest, ButtonsFollowTheShownAccount) {
     struct Case {
         const char* name;
@@ -337,11 +416,12 @@ TEST_F(AccountDialogTest, ButtonsFollowTheShownAccount) {
     };
     const Case cases[] = {
         {"credentials, deletable", true, true, 0, false, "EEEE"},
-        {"credentials, kept", true, false, 0, false, "EEdE"},
+        {"credentials, kept", true, false, 0, false, "EE-E"},
         {"no credentials, deletable", false, true, 0, false, "EdEE"},
-        {"no credentials, kept", false, false, 0, false, "E-dE"},
+        {"no credentials, kept", false, false, 0, false, "E--E"},
         {"single sign-on, deletable", false, true, 1, true, "EdEE"},
         {"single sign-on with credentials", true, true, 1, true, "EdEE"},
+        {"single sign-on, kept", false, false, 1, true, "Ed-E"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

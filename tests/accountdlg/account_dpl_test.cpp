@@ -92,27 +92,86 @@ TEST_F(AccountDialogTest, DplAddOnASiteKnownNotToBeSsoTakesCredentials) {
     EXPECT_EQ(views[2].buttons.substr(0, 1), "E");
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "plain.meravo.com, ann, " + digest("pw"));
     EXPECT_FALSE(views[5].open) << describe(views[5]);
+
+    // Such a site goes to the service without the typed site's name check: one the check would refuse still does.
+    accounts().ssoSite("meetings.corp", 0);
+    run({
+        [] { av::Pick(1); },  // the new-site entry
+        [] { av::Type(av::kSiteEdit, u"meetings.corp"); },
+        [] { av::Type(av::kUserName, u"bo"); },
+        [] { av::Type(av::kPassword, u"pw2"); },
+        [] { av::Click(av::kOK); },
+    });
+    ASSERT_EQ(views.size(), 6u);
+    EXPECT_TRUE(views[2].userShown) << describe(views[2]);
+    EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "meetings.corp, bo, " + digest("pw2"));
 }
 
 TEST_F(AccountDialogTest, DplSsoAnswersForAnotherSiteOrWithoutACheckAreDropped) {
     signIn(true);
     accounts().ssoSite("corp.meravo.com", 1, true);
+    accounts().holdSSOChecks(true);  // the test answers the check itself
     fw::MeetingEvents events{world()};
+    std::vector<size_t> requests;  // sign-on requests after each answer
+    auto answer = [&](const std::string& site) {
+        events.isSSOSite(site, 1);
+        client.pumpUntilIdle();
+        requests.push_back(signOnRequests());
+    };
     run({
         [] { av::Type(av::kSiteEdit, u"corp.meravo.com"); },
-        [&] { events.isSSOSite("corp.meravo.com", 1); },  // no check is out
+        [&] { answer("corp.meravo.com"); },  // no check is out
         [] { av::Click(av::kOK); },
-        [&] { events.isSSOSite("other.meravo.com", 1); },  // another site's answer, while the check is out
+        [&] { answer("other.meravo.com"); },  // another site's answer, while the check is out
+        [&] { answer("corp.meravo.com"); },  // the check's own answer
     });
-    ASSERT_EQ(views.size(), 5u);
+    ASSERT_EQ(views.size(), 6u);
     EXPECT_EQ(views[2].state, "add") << describe(views[2]);
-    // The stand-in answered the real check within the loop; the stray answers started no sign-on of their own.
-    ASSERT_NE(library(), nullptr);
-    size_t requests = 0;
-    for (const std::string& call : library()->calls())
-        requests += call.rfind("QVGetSSOTicket ", 0) == 0;
-    EXPECT_EQ(requests, 1u);
+    EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 1u);
+    EXPECT_EQ(views[4].site, "corp.meravo.com");
+    EXPECT_EQ(requests, (std::vector<size_t>{0, 0, 1}));
     EXPECT_EQ(library()->pendingSite(), u"corp.meravo.com");
+}
+
+// A check counts only while it is out: the answer to one sent before the dialog closed starts no sign-on in the next
+// showing, nor leaves it busy.
+TEST_F(AccountDialogTest, DplACheckAnsweredAfterTheDialogClosedStartsNothing) {
+    signIn(true);
+    accounts().ssoSite("corp.meravo.com", 1, true);
+    accounts().holdSSOChecks(true);
+    run({
+        [] { av::Type(av::kSiteEdit, u"corp.meravo.com"); },
+        [] { av::Click(av::kOK); },
+    });
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[2].state, "busy") << describe(views[2]);
+    EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 1u);
+
+    run({[this] { fw::MeetingEvents(world()).isSSOSite("corp.meravo.com", 1); }});
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[1].state, "add") << describe(views[1]);
+    EXPECT_EQ(views[1].buttons, "E--E");
+    EXPECT_EQ(signOnRequests(), 0u);
+}
+
+// A listed single-sign-on account typed with a trailing "/" is not matched while typing and the service knows nothing
+// of that text; OK cleans the site, finds the account and signs on as it, with no check sent.
+TEST_F(AccountDialogTest, DplAListedSsoSiteTypedWithASlashSignsOnAsThatAccount) {
+    world().meetingAccounts({Account("sso.meravo.com", "", "", 1)});
+    signIn(true);
+    world().answers().set("MeetingAccountService::isSSOSite", 2);
+    run({
+        [] { av::Pick(1); },  // the new-site entry
+        [] { av::Type(av::kSiteEdit, u"sso.meravo.com/"); },
+        [] { av::Click(av::kOK); },
+    });
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[2].state, "add") << describe(views[2]);
+    EXPECT_FALSE(views[2].userShown);
+    EXPECT_EQ(views[3].state, "busy") << describe(views[3]);
+    EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 0u);
+    EXPECT_EQ(signOnRequests(), 1u);
+    EXPECT_EQ(library()->pendingSite(), u"sso.meravo.com");
 }
 
 // The module looks for the sign-on library in its own folder, by absolute path: a module in a folder without the

@@ -56,7 +56,16 @@ TEST_F(AccountDialogTest, PageShowsTheDefaultAccountOrAnInvitation) {
     EXPECT_FALSE(none.linkShown);
     client.optionsWindow().cancel(tab.get());
 
+    // A listed account that is not ready yet still gets the invitation.
     world().meetingAccounts({Account("acme.meravo.com/path", "ann", "pw")});
+    page = openPage();
+    Summary notReady = ReadPage(page);
+    EXPECT_TRUE(notReady.introShown);
+    EXPECT_TRUE(notReady.setupShown);
+    EXPECT_FALSE(notReady.editShown);
+    EXPECT_FALSE(notReady.siteShown);
+    client.optionsWindow().cancel(tab.get());
+
     world().meetingAccountUsable(true);
     page = openPage();
     Summary with = ReadPage(page);

@@ -137,6 +137,17 @@ TEST_F(SharingTest, EachButtonAsksAboutItsOwnPeerAndFollowsUpdatesAndNotificatio
     raise([](fw::DesktopShareEvents& e) { e.statusChanged(); });
     EXPECT_TRUE(shareEnabled(3));
     EXPECT_TRUE(shareEnabled(4));
+
+    // After a notification too, each button asks about its own chat's peer, not the one of the toolbar updated last.
+    client.toolbarUpdated(3, host::chatContext(7, {kBo}));
+    client.toolbarUpdated(4, host::chatContext(8, {kCy}));
+    raise([](fw::DesktopShareEvents& e) { e.presenceChanged(); });
+    EXPECT_FALSE(shareEnabled(3));
+    EXPECT_TRUE(shareEnabled(4));
+    client.toolbarUpdated(3, host::chatContext(7, {kBo}));
+    raise([](fw::DesktopShareEvents& e) { e.statusChanged(); });
+    EXPECT_FALSE(shareEnabled(3));
+    EXPECT_TRUE(shareEnabled(4));
 }
 
 TEST_F(SharingTest, DestroyingTheLastToolbarEndsTheChatMonitorAndTheNotifications) {

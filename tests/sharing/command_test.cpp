@@ -1,5 +1,6 @@
 // The Share command: the reminder dialog while the reminder is on, the share with the pressed chat's peer, the
 // buttons while a share is asked for, and the screen-share telemetry it starts.
+#include "fw/Events.h"
 #include "sharing_fixture.h"
 #include "win32/utf.h"
 
@@ -59,6 +60,35 @@ TEST_F(SharingTest, CancelAndTheCaptionCloseOfTheReminderShareNothingAndGiveTheB
     }
     EXPECT_EQ(world().calls().count("startDesktopShare"), 0u);
     EXPECT_EQ(world().calls().count("setConfig"), 0u);
+}
+
+// While the reminder asks, nothing gives the Share buttons back: not the watched peer's change, a status, presence
+// or account notification, nor a chat opened meanwhile. A press the host still reports from another chat asks again,
+// for that chat's peer.
+TEST_F(SharingTest, WhileTheReminderAsksTheButtonsStayOffAndAnotherChatsPressAsksForItsOwnPeer) {
+    signIn();
+    openChatWith(3, 7, kBo);
+    openChatWith(4, 8, kCy);
+    const LONG shareId = shareButton(3)->pluginId;
+    ASSERT_TRUE(press(3));
+    ASSERT_NE(dialog(kReminder), nullptr);
+
+    world().contacts().fireChange(kCy);
+    raise([](fw::DesktopShareEvents& e) { e.statusChanged(); });
+    raise([](fw::DesktopShareEvents& e) { e.presenceChanged(); });
+    fw::MeetingEvents(world()).delMeetingAccount("acme.meravo.com");
+    client.pumpUntilIdle();
+    openChatWith(5, 9, kDee);
+    for (LONG toolbar : {3, 4, 5})
+        EXPECT_FALSE(shareEnabled(toolbar)) << "toolbar " << toolbar;
+
+    auto events = client.query<IKelvoToolbarEvents>(IID_IKelvoToolbarEvents);
+    events->onToolbarCommandExecuted(shareId, 0, host::chatContext(8, {kCy}), GUID{}, 0, 0);
+    client.pumpUntilIdle();
+    ASSERT_EQ(dialogs(kReminder).size(), 1u);
+    click(kReminder, kContinue);
+    EXPECT_EQ(world().calls().count("startDesktopShare"), 1u);
+    EXPECT_EQ(world().calls().last("startDesktopShare"), kCy);
 }
 
 TEST_F(SharingTest, WithTheReminderOffThePressSharesAtOnceAndAFailedStartGivesTheButtonsBack) {

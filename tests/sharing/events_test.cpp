@@ -41,22 +41,23 @@ const EventCase kEventCases[] = {
      "Enter CDesktopSharingController::OnUserJoined()"},
     {"UserTryLeaveWhileOpen", [](auto& e) { e.userTryLeave(); }, kAll, Buttons::Untouched,
      "Enter CDesktopSharingController::OnUserTryLeave()"},
+    // An event that leaves the reminder open re-evaluates the buttons, and the reminder keeps them off.
     {"StartingDialogHidden", [](auto& e) { e.showStartingDialog(false); }, {kReminder, kReInvitation, kLeave},
-     Buttons::Enabled, "Enter CDesktopSharingController::OnStartingDialogShow()"},
-    {"StartingDialogShownWhileOpen", [](auto& e) { e.showStartingDialog(true); }, kAll, Buttons::Enabled,
+     Buttons::Disabled, "Enter CDesktopSharingController::OnStartingDialogShow()"},
+    {"StartingDialogShownWhileOpen", [](auto& e) { e.showStartingDialog(true); }, kAll, Buttons::Disabled,
      "Enter CDesktopSharingController::OnStartingDialogShow()"},
     {"RequestMinimize", [](auto& e) { e.requestMinimizeWindow(); }, kAll, Buttons::Untouched,
      "Enter CDesktopSharingController::OnRequestMinimizeChat()", 0, 0, {kChatWindow}},
     {"RequestRestore", [](auto& e) { e.requestRestoreWindow(); }, kAll, Buttons::Untouched,
      "Enter CDesktopSharingController::OnRequestOpenChat()", 0, 0, {}, 1},
-    {"StatusChanged", [](auto& e) { e.statusChanged(); }, kAll, Buttons::Enabled, ""},
+    {"StatusChanged", [](auto& e) { e.statusChanged(); }, kAll, Buttons::Disabled, ""},
     {"SharingStopped", [](auto& e) { e.sharingStopped(); }, {}, Buttons::Enabled,
      "Enter CDesktopSharingController::OnSessionStopped()", 0, 1},
     {"CleanUp", [](auto& e) { e.cleanUp(); }, {}, Buttons::Untouched, "Enter CDesktopSharingController::OnCleanUp()"},
     {"CleanSession", [](auto& e) { e.cleanSession(kDee); }, {}, Buttons::Enabled,
      "Enter CDesktopSharingController::OnCleanSession()"},
     {"ShareFailedSix", [](auto& e) { e.shareFailed(6); }, {}, Buttons::Enabled, "", 60005},
-    {"PresenceChanged", [](auto& e) { e.presenceChanged(); }, kAll, Buttons::Enabled,
+    {"PresenceChanged", [](auto& e) { e.presenceChanged(); }, kAll, Buttons::Disabled,
      "Enter CDesktopSharingController::OnPreseceChange()"},
     {"Accepted", [](auto& e) { e.accepted("x"); }, kAll},
     {"InvitationCanceled", [](auto& e) { e.invitationCanceled("x"); }, kAll},
@@ -69,7 +70,7 @@ void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
 class ShareEvent : public SharingTest, public ::testing::WithParamInterface<EventCase> {
 protected:
     // A chat with its window; the reminder, the re-invitation, the leave and the starting dialog open, the buttons
-    // enabled again by the starting dialog's notification.
+    // kept off by the reminder through the starting dialog's notification.
     void openEverything() {
         signIn();
         openChatWith(3, 7, kBo);
@@ -79,7 +80,7 @@ protected:
         raise([](fw::DesktopShareEvents& e) { e.showStartingDialog(true); });
         for (int layout : kAll)
             ASSERT_NE(dialog(layout), nullptr) << layout;
-        ASSERT_TRUE(shareEnabled(3));
+        ASSERT_FALSE(shareEnabled(3));
     }
 };
 

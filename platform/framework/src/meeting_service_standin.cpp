@@ -190,7 +190,34 @@ std::shared_ptr<RQFSolvane::MeetingAccount> MeetingAccountServiceStandIn::getMee
 
 std::shared_ptr<RQFSolvane::MeetingAccount> MeetingAccountServiceStandIn::getDefaultMeetingAccount() {
     m_world.calls().record("MeetingAccountService", "getDefaultMeetingAccount");
-    return accountAt(0);
+    bool first = true;
+    std::string site;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        first = m_defaultFirst;
+        site = m_defaultSite;
+    }
+    if (first)
+        return accountAt(0);
+    if (site.empty())
+        return nullptr;
+    const auto accounts = m_world.meetingAccounts();
+    for (size_t i = 0; i < accounts.size(); ++i)
+        if (accounts[i].siteUrl == site)
+            return accountAt(static_cast<int>(i));
+    return nullptr;
+}
+
+void MeetingAccountServiceStandIn::defaultAccountFirst() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_defaultFirst = true;
+    m_defaultSite.clear();
+}
+
+void MeetingAccountServiceStandIn::defaultAccountSite(const std::string& site) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_defaultFirst = false;
+    m_defaultSite = site;
 }
 
 namespace {
@@ -226,6 +253,7 @@ void MeetingAccountServiceStandIn::setMeetingAccount(std::string site, std::stri
         PutFirst(accounts, info);
         m_world.meetingAccounts(accounts);
         m_world.meetingAccountUsable(true);
+        defaultAccountFirst();
         account = accountAt(0);
         SecureClearString(info.password);
     }
@@ -271,6 +299,7 @@ void MeetingAccountServiceStandIn::setSSOTicket(std::string site, std::string us
         PutFirst(accounts, info);
         m_world.meetingAccounts(accounts);
         m_world.meetingAccountUsable(true);
+        defaultAccountFirst();
         account = accountAt(0);
     }
     m_callbacks.deliver([success, site, account](RQFSolvane::MeetingAccountCallback& callback) {
@@ -297,6 +326,8 @@ void MeetingAccountServiceStandIn::checkSSOSite(std::string site) {
     int state = static_cast<int>(m_world.answers().getInt("MeetingAccountService", "isSSOSite", 0));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_holdSSOChecks)
+            return;
         auto it = m_ssoSites.find(site);
         if (it != m_ssoSites.end()) {
             it->second.known = true;
@@ -309,6 +340,11 @@ void MeetingAccountServiceStandIn::checkSSOSite(std::string site) {
 void MeetingAccountServiceStandIn::ssoSite(const std::string& site, int state, bool checkFirst) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_ssoSites[site] = SSOSite{state, !checkFirst};
+}
+
+void MeetingAccountServiceStandIn::holdSSOChecks(bool hold) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdSSOChecks = hold;
 }
 
 void MeetingAccountServiceStandIn::onDelete(std::function<void(const std::string& site)> hook) {

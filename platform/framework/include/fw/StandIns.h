@@ -136,6 +136,14 @@ public:
     // What the service knows of a site that is not a listed account: isSSOSite answers state, or 2 until a
     // checkSSOSite for the site when checkFirst is set; the check answers state through onIsSSOSite.
     void ssoSite(const std::string& site, int state, bool checkFirst = false);
+    // Checks go out unanswered while held; a test answers them itself (fw::MeetingEvents::isSSOSite), as late as
+    // a slow service would.
+    void holdSSOChecks(bool hold);
+    // Which listed account is the default one: the first (as the service makes a set account), the account of a
+    // given site, or none (an empty site). A set or a ticket that succeeds makes its account the first and the
+    // default again.
+    void defaultAccountFirst();
+    void defaultAccountSite(const std::string& site);
     // Runs when a deletion arrives, before the service acts on it (a test sees what the plug-in did first).
     void onDelete(std::function<void(const std::string& site)> hook);
     // How a secret is recorded in the call log: its length and the start of its SHA-256, never the text.
@@ -154,6 +162,9 @@ private:
         bool known = true;
     };
     std::map<std::string, SSOSite> m_ssoSites;
+    bool m_holdSSOChecks = false;
+    bool m_defaultFirst = true;
+    std::string m_defaultSite;  // when not the first
     std::function<void(const std::string&)> m_onDelete;
     // Accounts handed out stay alive with the service.
     std::vector<std::shared_ptr<RQFSolvane::MeetingAccount>> m_handedOut;
