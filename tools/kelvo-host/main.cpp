@@ -535,8 +535,11 @@ void Demo::report() {
 
     demo::showNewCalls(*m_client);
 
-    if (!m_tabWindow)
+    // Signing in again makes the tab a new window.
+    if (!m_tabWindow || !IsWindow(m_tabWindow)) {
         m_tabWindow = tabWindow();
+        m_messagesShown = 0;
+    }
     if (m_tabWindow) {
         const std::vector<win32::LoggedMessage> log = win32::MessageLog(m_tabWindow);
         if (m_messagesShown < log.size() && !trace)
