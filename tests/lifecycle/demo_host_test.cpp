@@ -190,6 +190,14 @@ TEST_F(DemoHostTest, AStepThatDoesNotDoWhatItSaysStopsTheRoadWithOneLine) {
     EXPECT_TRUE(has(r.out, "the host closes"));
 }
 
+TEST_F(DemoHostTest, WithMeetingsOffTheGateStaysClosedAndTheClientsOrderAloneRuns) {
+    const DemoRun r = demo("--meetings-off");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(section(r.out, "signin"), "   hub tabs shown: 0\n"));
+    EXPECT_EQ(section(r.out, "tab"), "");
+    EXPECT_TRUE(has(section(r.out, "free"), "   module freed\n"));
+}
+
 TEST_F(DemoHostTest, OptionsAreCheckedBeforeTheRoad) {
     const std::string missingParent = (m_dir / "none" / "data").string();
     const std::string aFile = (m_dir / "file").string();

@@ -248,6 +248,11 @@ int parseOptions(int argc, char** argv, Options& o) {
             return refuse("no option " + arg);
         }
     }
+    if (o.meetingsOff && o.steps.empty()) {
+        // With the gate closed the plug-in shows nothing of its own: the road is the client's order alone.
+        o.steps = {"initialise", "start", "hub", "signin", "ready", "signout", "stop", "unload", "release", "free"};
+        std::printf("kelvo-host: with meetings off only the client's order runs: the plug-in shows nothing\n");
+    }
     if (!o.steps.empty()) {
         // What the chosen steps need runs before them.
         std::set<std::string> needs;
@@ -727,7 +732,10 @@ void Demo::runStep(const StepInfo& step) {
         bool meetings = false;
         for (const auto& [id, tab] : m_client->hub().tabs())
             meetings = meetings || tab.title == u"Meetings";
-        demo::check(meetings, "the plug-in added no Meetings tab to the hub");
+        if (m_o.meetingsOff)
+            demo::check(!meetings, "the plug-in added a Meetings tab with meetings off");
+        else
+            demo::check(meetings, "the plug-in added no Meetings tab to the hub");
     } else if (name == "ready") {
         world().featureSets().reportStarted();
     } else if (name == "tab") {
