@@ -258,20 +258,6 @@ void ToastSteps::pressJoin() {
 
 namespace {
 
-// The text of an XML element's content.
-std::string xmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // "Monday, December 28, 2026 4:00 PM", as a reminder's start time reads.
 std::string longStart(int64_t localSeconds) {
     static const char* const kDays[] = {"Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday"};
@@ -326,14 +312,14 @@ void ToastSteps::receiveAlert() {
     command.from = from;
     command.to = world().signedInUser();
     command.type = 142;
-    command.payload = "<remindInfo><Location>" + xmlText(utf8(meeting->location)) + "</Location><Duration>" +
+    command.payload = "<remindInfo><Location>" + fw::xmlEscaped(utf8(meeting->location)) + "</Location><Duration>" +
                       std::to_string((meeting->end - meeting->start) / 60) + "</Duration><GMTStart>" + gmtStart +
-                      "</GMTStart><ServiceType>MeetingCenter</ServiceType><MeetingTopic>" + xmlText(topic) +
+                      "</GMTStart><ServiceType>MeetingCenter</ServiceType><MeetingTopic>" + fw::xmlEscaped(topic) +
                       "</MeetingTopic><StartTime>" + longStart(meeting->start) + "</StartTime><MeetingNum>" + number +
-                      "</MeetingNum><MeetingID>" + key + "</MeetingID><JoinURL>" + xmlText(join) +
-                      "</JoinURL><SiteURL>" + xmlText(site) + "</SiteURL></remindInfo>";
+                      "</MeetingNum><MeetingID>" + key + "</MeetingID><JoinURL>" + fw::xmlEscaped(join) +
+                      "</JoinURL><SiteURL>" + fw::xmlEscaped(site) + "</SiteURL></remindInfo>";
     command.plainText = "Reminder: " + topic;
-    command.htmlBody = "<p>Reminder: " + xmlText(topic) + "</p>";
+    command.htmlBody = "<p>Reminder: " + fw::xmlEscaped(topic) + "</p>";
     std::printf("   %s sends command 142 (attendee reminder of \"%s\" at %s) to %s\n", from.c_str(), topic.c_str(),
                 longStart(meeting->start).c_str(), command.to.c_str());
     world().instantMessages().deliver(command);
