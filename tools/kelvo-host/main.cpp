@@ -27,6 +27,7 @@
 #include "fw/Events.h"
 #include "fw/StandIns.h"
 #include "host/Client.h"
+#include "host/MeetingsTab.h"
 #include "host/Samples.h"
 #include "Shots.h"
 #include "MeetNowSteps.h"
@@ -463,7 +464,8 @@ private:
     void showTabs();
     void showDayList();
     void showCache();
-    void moveClock();
+    // True when the clock moved to just past the start of the day's next meeting.
+    bool moveClock();
     void prepareScreen();
     void showHub();
     void checkResult(const char* what, HRESULT hr);
@@ -663,16 +665,18 @@ void Demo::showCache() {
         SecureClearString(s);
 }
 
-void Demo::moveClock() {
+bool Demo::moveClock() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     const int64_t nowSeconds = fw::localSeconds(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     int minutes = m_o.advanceMinutes;
+    bool pastStart = false;
     if (minutes < 0) {
         minutes = 30;
         for (const fw::Meeting& m : world().meetings().onDay(now.wYear, now.wMonth, now.wDay)) {
             if (m.start > nowSeconds) {
                 minutes = static_cast<int>((m.start - nowSeconds) / 60) + 1;
+                pastStart = true;
                 std::printf("   next meeting: %s \"%s\"\n", hhmm(m.start).c_str(), utf8(m.title).c_str());
                 break;
             }
@@ -688,7 +692,7 @@ void Demo::moveClock() {
     GetLocalTime(&now);
     std::printf("   clock: %s (%d minute%s later)\n", clockText(now).c_str(), minutes, minutes == 1 ? "" : "s");
     if (!demo::tracing())
-        return;
+        return pastStart;
     size_t timers = 0;
     if (m_tabWindow) {
         const auto log = win32::MessageLog(m_tabWindow);
@@ -696,6 +700,7 @@ void Demo::moveClock() {
             timers += log[i].msg == WM_TIMER;
     }
     std::printf("   timer messages on the tab window meanwhile: %zu\n", timers);
+    return pastStart;
 }
 
 // The hub's window at the screen's resolution, its size scaled as a client at that resolution makes it (every
@@ -767,7 +772,13 @@ void Demo::runStep(const StepInfo& step) {
     } else if (name == "cache") {
         showCache();
     } else if (name == "clock") {
-        moveClock();
+        if (moveClock()) {
+            // Just past a meeting's start the tab moves its selection on to the next one.
+            bool selected = false;
+            for (const host::TabRow& row : host::readMeetingsTab(tabWindow()).rows)
+                selected = selected || row.selected;
+            demo::check(selected, "the tab selected no next meeting");
+        }
     } else if (name == "account") {
         demo::accountSteps(*m_client);
     } else if (name == "sso") {
