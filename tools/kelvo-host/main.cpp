@@ -1,7 +1,8 @@
 // kelvo-host: the demo. Loads the meetings plug-in module with the stand-in host and framework, fills the
 // framework's world from the sample files, sets a manual clock and walks the client's main road, printing at each
-// step what the host and the framework saw: host calls, interfaces asked for, framework calls, messages the
-// Meetings tab's window received, files written under the data folder, toasts and the plug-in's log lines.
+// step what the user saw and did and the framework calls that carry its meaning (--trace: also every host call,
+// interface asked for, framework call, message the Meetings tab's window received and log line). Each step checks
+// its outcome; the first that falls short ends the road with a failed status.
 // Everything shown is observed from outside the module; the host decides nothing for the plug-in.
 #include <algorithm>
 #include <chrono>
