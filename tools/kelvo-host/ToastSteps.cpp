@@ -87,6 +87,34 @@ public:
         DrawTextW(m_dc, text.c_str(), -1, &r, align | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
         return y + size + 8;
     }
+    // The text cut into the lines that fit the card's width in that font, at word breaks where there are any.
+    std::vector<std::u16string> wrap(const std::u16string& text, int size, bool bold) {
+        HFONT f = Font(px(size), bold);
+        m_objects.push_back(f);
+        SelectObject(m_dc, f);
+        const int width = px(kCardWidth - 32);
+        auto fits = [&](const std::u16string& line) {
+            SIZE extent{};
+            GetTextExtentPoint32W(m_dc, line.c_str(), static_cast<int>(line.size()), &extent);
+            return extent.cx <= width;
+        };
+        std::vector<std::u16string> lines;
+        std::u16string line;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find(u' ', start);
+            const std::u16string word = text.substr(start, end == std::u16string::npos ? end : end - start);
+            start = end == std::u16string::npos ? text.size() : end + 1;
+            const std::u16string longer = line.empty() ? word : line + u' ' + word;
+            if (line.empty() || fits(longer)) {
+                line = longer;
+            } else {
+                lines.push_back(line);
+                line = word;
+            }
+        }
+        lines.push_back(line);
+        return lines;
+    }
     void button(const RECT& at96, const std::u16string& text, bool main) {
         fill(at96, main ? kMainButton : kOtherButton);
         HFONT f = Font(px(12), true);
@@ -136,10 +164,14 @@ std::string pictureToast(const host::Toast& toast, const std::string& name) {
         return {};
     const NotificationInfo& r = *toast.info;
     Card card(shots().dpi());
+    // The body's lines, each wrapped to the card as a toast shows it.
     std::vector<std::u16string> body;
     for (size_t start = 0;;) {
         const size_t end = r.body.find(u"\r\n", start);
-        body.push_back(r.body.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        const std::u16string line =
+            r.body.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        for (std::u16string& part : card.wrap(line, 12, false))
+            body.push_back(std::move(part));
         if (end == std::u16string::npos)
             break;
         start = end + 2;
