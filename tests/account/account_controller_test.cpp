@@ -144,13 +144,15 @@ TEST_F(AccountTest, WrappersPassTheirArgumentsToTheService) {
     EXPECT_EQ(controller->IsSSOSite("other.example"), 2);
     EXPECT_EQ(controller->IsSSOSite("one.example"), 0);  // a listed password account
 
-    const auto digest = &fw::MeetingAccountServiceStandIn::secretDigest;
+    const auto digest = &fw::MeetingAccountServiceStandIn::secretText;
     controller->SetSSOTicket("sso.example", "ann", "T-1", 3600);
     EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"), "sso.example, ann, " + digest("T-1") + ", 3600");
+    EXPECT_TRUE(world.meetingAccountService().lastSecretIs("setSSOTicket", "T-1"));
 
     auto password = std::make_shared<rqf::SecureString>(std::string("pw"));
     controller->SetMeetingAccount("three.example", "cy", password);
     EXPECT_EQ(world.calls().last("MeetingAccountService::setMeetingAccount"), "three.example, cy, " + digest("pw"));
+    EXPECT_TRUE(world.meetingAccountService().lastSecretIs("setMeetingAccount", "pw"));
 
     controller->ShowMeetNowOptions();
     EXPECT_EQ(world.calls().count("MeetingSessionService::showMeetNowOptions"), 1u);

@@ -73,7 +73,7 @@ TEST_F(ModuleSSOTest, FrameworksRequestIsAnsweredWithATicket) {
     EXPECT_EQ(library()->pendingSite(), u"https://sso.example");
     ASSERT_TRUE(library()->answer(1, u"<username>ann</username><ticket>T</ticket><timetolive>30</timetolive>"));
     EXPECT_EQ(client.framework().calls().last("MeetingAccountService::setSSOTicket"),
-              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("T") + ", 30");
+              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretText("T") + ", 30");
 }
 
 TEST_F(ModuleSSOTest, SignOnWindowAndPendingRequestGoWithTheModule) {
@@ -113,5 +113,5 @@ TEST_F(ModuleSSOTest, AnAnswerFromTheLibrarysThreadIsHandedToTheUserInterfaceThr
     EXPECT_EQ(client.framework().calls().count("MeetingAccountService::setSSOTicket"), 0u);
     client.pumpUntilIdle();
     EXPECT_EQ(client.framework().calls().last("MeetingAccountService::setSSOTicket"),
-              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("T") + ", 30");
+              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretText("T") + ", 30");
 }

@@ -105,7 +105,8 @@ TEST_F(SSOTest, ASecondRequestCancelsTheFirstAndTheAnswerCarriesItsSite) {
     ASSERT_TRUE(library().answer(1, u"<username>ann</username><ticket>T</ticket><timetolive>60</timetolive>"));
     EXPECT_EQ(world.calls().of("MeetingAccountService::setSSOTicket").size(), 1u);
     EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"),
-              "https://two.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("T") + ", 60");
+              "https://two.example, ann, " + fw::MeetingAccountServiceStandIn::secretText("T") + ", 60");
+    EXPECT_TRUE(world.meetingAccountService().lastSecretIs("setSSOTicket", "T"));
 }
 
 TEST_F(SSOTest, AnswersBecomeTicketRequests) {
@@ -114,22 +115,24 @@ TEST_F(SSOTest, AnswersBecomeTicketRequests) {
         int status;
         const char16_t* result;
         std::string recorded;  // site, user name, ticket, time to live as the framework saw them
+        const char* ticket;
     };
-    // The ticket reaches the framework with its value; the log holds its length and digest only.
+    // The ticket reaches the framework with its value; the log holds its length only.
     auto recorded = [](const char* user, const char* ticket, const char* ttl) {
         return std::string("https://sso.example, ") + user + ", " +
-               fw::MeetingAccountServiceStandIn::secretDigest(ticket) + ", " + ttl;
+               fw::MeetingAccountServiceStandIn::secretText(ticket) + ", " + ttl;
     };
     const Case cases[] = {
         {"in order", 1, u"<username>ann</username><ticket>T1</ticket><timetolive>3600</timetolive>",
-         recorded("ann", "T1", "3600")},
+         recorded("ann", "T1", "3600"), "T1"},
         {"other order", 1, u"<timetolive>90</timetolive><ticket>T2</ticket><username>bo</username>",
-         recorded("bo", "T2", "90")},
+         recorded("bo", "T2", "90"), "T2"},
         {"user name closed before opened", 1, u"</username>bo<username><timetolive>5</timetolive>",
-         recorded("", "", "5")},
-        {"no time to live", 1, u"<username>cy</username><ticket>T3</ticket>", recorded("cy", "T3", "0")},
-        {"failed", 0, u"<username>ann</username><ticket>T4</ticket><timetolive>5</timetolive>", recorded("", "", "0")},
-        {"success without a result", 1, nullptr, recorded("", "", "0")},
+         recorded("", "", "5"), ""},
+        {"no time to live", 1, u"<username>cy</username><ticket>T3</ticket>", recorded("cy", "T3", "0"), "T3"},
+        {"failed", 0, u"<username>ann</username><ticket>T4</ticket><timetolive>5</timetolive>", recorded("", "", "0"),
+         ""},
+        {"success without a result", 1, nullptr, recorded("", "", "0"), ""},
     };
     signIn();
     for (const Case& c : cases) {
@@ -138,6 +141,7 @@ TEST_F(SSOTest, AnswersBecomeTicketRequests) {
         controller->SignInBySSO(u"https://sso.example");
         ASSERT_TRUE(library().answer(c.status, c.result));
         EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"), c.recorded);
+        EXPECT_TRUE(world.meetingAccountService().lastSecretIs("setSSOTicket", c.ticket));
     }
     for (const rqflogger::Line& line : rqflogger::lines())
         EXPECT_EQ(line.message.find("T1"), std::string::npos) << line.message;
@@ -166,7 +170,8 @@ TEST_F(SSOTest, NoPlainCopyOfTheTicketOrTheResultIsFreedUnwiped) {
     pump();
     freedheap::Watch(nullptr);
     EXPECT_EQ(world.calls().last("MeetingAccountService::setSSOTicket"),
-              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretDigest("TK-9f8e7d6c5b4a39281706") +
+              "https://sso.example, ann, " + fw::MeetingAccountServiceStandIn::secretText("TK-9f8e7d6c5b4a39281706") +
                   ", 60");
+    EXPECT_TRUE(world.meetingAccountService().lastSecretIs("setSSOTicket", "TK-9f8e7d6c5b4a39281706"));
     EXPECT_EQ(freedheap::FreedWithSecret(), 0);
 }

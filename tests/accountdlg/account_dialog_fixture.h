@@ -121,7 +121,11 @@ protected:
 
     std::string calls(const std::string& name) { return world().calls().last(name); }
     size_t count(const std::string& name) { return world().calls().count(name); }
-    static std::string digest(const std::string& secret) { return fw::MeetingAccountServiceStandIn::secretDigest(secret); }
+    // How the call log shows a secret, and whether the framework received that very secret.
+    static std::string digest(const std::string& secret) { return fw::MeetingAccountServiceStandIn::secretText(secret); }
+    bool sentSecret(const std::string& operation, const std::string& secret) {
+        return world().meetingAccountService().lastSecretIs(operation, secret);
+    }
 
     host::ComPtr<IKelvoOptionsWindowTab> tab;
     std::vector<View> views;

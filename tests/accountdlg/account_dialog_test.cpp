@@ -35,6 +35,7 @@ TEST_F(AccountDialogTest, AddingASiteAsksTheFrameworkAndItsAnswerClosesTheDialog
     EXPECT_FALSE(views[4].open) << describe(views[4]);  // the framework answered within the loop
     // The scheme, the trailing slashes and the spaces go; the user name and password are trimmed.
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "acme.Meravo.com, ann, " + digest("s3cret"));
+    EXPECT_TRUE(sentSecret("setMeetingAccount", "s3cret"));
     ASSERT_EQ(world().meetingAccounts().size(), 1u);
     EXPECT_EQ(world().meetingAccounts()[0].siteUrl, "acme.Meravo.com");
 }
@@ -52,6 +53,7 @@ TEST_F(AccountDialogTest, NoPlainCopyOfATypedPasswordIsFreedUnwiped) {
     });
     freedheap::Watch(nullptr);
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "acme.meravo.com, ann, " + digest("pw-7c1e5a9d3b8f2640"));
+    EXPECT_TRUE(sentSecret("setMeetingAccount", "pw-7c1e5a9d3b8f2640"));
     EXPECT_EQ(freedheap::FreedWithSecret(), 0);
 }
 
@@ -97,6 +99,7 @@ TEST_F(AccountDialogTest, AddChecksWhatWasTypedBeforeAnythingIsSent) {
     });
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"),
               "acme.meravo.com, " + std::string(64, 'u') + ", " + digest("12345678901234567890123456789012"));
+    EXPECT_TRUE(sentSecret("setMeetingAccount", "12345678901234567890123456789012"));
 }
 
 TEST_F(AccountDialogTest, WithADefaultAccountTheDialogOpensOnItsSiteToChoose) {
@@ -142,6 +145,7 @@ TEST_F(AccountDialogTest, ChoiceSetsTheChosenAccountWithItsStoredCredentials) {
     EXPECT_EQ(views[1].site, "zeta.meravo.com");
     EXPECT_EQ(views[1].state, "choice");
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "zeta.meravo.com, bo, " + digest("pw2"));
+    EXPECT_TRUE(sentSecret("setMeetingAccount", "pw2"));
     // The refusal shows its message; the site can be chosen again.
     EXPECT_EQ(views[2].state, "choice") << describe(views[2]);
     EXPECT_EQ(views[2].message, "Cannot connect to the Meravo meeting server. Try again later.");
@@ -265,6 +269,7 @@ TEST_F(AccountDialogTest, EditTakesNewCredentialsForTheShownSite) {
     EXPECT_EQ(views[1].buttons, "E--E");
     EXPECT_EQ(views[2].message, "Enter your username.");
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "acme.meravo.com, bob, " + digest("new"));
+    EXPECT_TRUE(sentSecret("setMeetingAccount", "new"));
     EXPECT_EQ(views[5].message, "Your Meravo meeting host account is required for the meeting service.");
     EXPECT_EQ(views[5].userName, " bob ");  // kept for another try
     EXPECT_EQ(views[5].state, "edit");
@@ -287,6 +292,7 @@ TEST_F(AccountDialogTest, CancelEscapeAndEnterByState) {
     // With the focus in the site edit, Enter is OK.
     run({[] { av::Dialog()->GetDlgItem(av::kSiteEdit)->SetFocus(); }, [] { av::Key(u'\r'); }});
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "acme.meravo.com, ann, " + digest("pw"));
+    EXPECT_TRUE(sentSecret("setMeetingAccount", "pw"));
     EXPECT_FALSE(views[2].open);
 
     run({[] { av::Key(27); }});
@@ -355,6 +361,7 @@ TEST_F(AccountDialogTest, AddOnAListedSiteUsesThatAccount) {
     ASSERT_EQ(views.size(), 4u);
     EXPECT_FALSE(views[2].userShown);  // a listed site keeps its stored credentials
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "zeta.meravo.com, bo, " + digest("pw2"));
+    EXPECT_TRUE(sentSecret("setMeetingAccount", "pw2"));
     EXPECT_FALSE(views[3].open);
 
     // OK on the default account without a recorded error closes at once; its display name alone is refused.

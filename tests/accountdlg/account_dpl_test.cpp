@@ -28,6 +28,7 @@ TEST_F(AccountDialogTest, DplChoiceSignsOnAnSsoDefaultAccountThroughTheLibrary) 
     EXPECT_EQ(views[1].buttons, "dddd");  // all four off while waiting, each keeping its visibility
     EXPECT_EQ(library()->calls().back().substr(0, 15), "QVGetSSOTicket ");
     EXPECT_EQ(calls("MeetingAccountService::setSSOTicket"), "sso.meravo.com, ann, " + digest("TK-1") + ", 600");
+    EXPECT_TRUE(sentSecret("setSSOTicket", "TK-1"));
     EXPECT_EQ(count("MeetingAccountService::setMeetingAccount"), 0u);
     EXPECT_FALSE(views[2].open) << describe(views[2]);  // the framework's answer to the ticket closed it
 }
@@ -71,6 +72,7 @@ TEST_F(AccountDialogTest, DplAddChecksAnUnknownSiteOnceThenSignsOn) {
     EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 1u);
     EXPECT_EQ(calls("MeetingAccountService::checkSSOSite"), "corp.meravo.com");
     EXPECT_EQ(calls("MeetingAccountService::setSSOTicket"), "corp.meravo.com, ann, " + digest("TK-1") + ", 600");
+    EXPECT_TRUE(sentSecret("setSSOTicket", "TK-1"));
     EXPECT_FALSE(views[3].open) << describe(views[3]);
     ASSERT_EQ(world().meetingAccounts().size(), 1u);
     EXPECT_EQ(world().meetingAccounts()[0].ssoState, 1);
@@ -91,6 +93,7 @@ TEST_F(AccountDialogTest, DplAddOnASiteKnownNotToBeSsoTakesCredentials) {
     EXPECT_FALSE(views[2].siteEnabled);
     EXPECT_EQ(views[2].buttons.substr(0, 1), "E");
     EXPECT_EQ(calls("MeetingAccountService::setMeetingAccount"), "plain.meravo.com, ann, " + digest("pw"));
+    EXPECT_TRUE(sentSecret("setMeetingAccount", "pw"));
     EXPECT_FALSE(views[5].open) << describe(views[5]);
 
     // Such a site goes to the service without the typed site's name check: one the check would refuse still does.
@@ -264,6 +267,7 @@ TEST_F(AccountDialogTest, AnswersFromAnotherThreadReachTheDialog) {
     ASSERT_EQ(views.size(), 4u);
     EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 1u);
     EXPECT_EQ(calls("MeetingAccountService::setSSOTicket"), "corp.meravo.com, ann, " + digest("TK-1") + ", 600");
+    EXPECT_TRUE(sentSecret("setSSOTicket", "TK-1"));
     EXPECT_FALSE(views[3].open) << describe(views[3]);
 }
 

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AccountDialogView.h"
+#include "Output.h"
+#include "SharingSteps.h"
 #include "Shots.h"
 #include "fw/StandIns.h"
 #include "qvSSO.h"
@@ -25,21 +28,31 @@ struct Action {
     std::function<void()> act;
 };
 
+// The dialog as it stands; pictured the first time it shows each of its states (the busy state, and the add
+// state with the sign-on site's fields, each count once).
+std::set<std::string> g_pictured;
+
+void picture(QZ::CTklWin* window, const std::string& name) {
+    if (!window || !g_pictured.insert(name).second)
+        return;
+    const std::string shot = shots().take(window->GetHWND(), name);
+    if (!shot.empty())
+        std::printf("     picture: %s\n", shot.c_str());
+}
+
 void showView() {
     const av::View view = av::Read();
     std::printf("     dialog: %s\n", av::Describe(view).c_str());
-    if (QZ::CTklWin* dialog = av::Dialog()) {
-        static int n = 0;
-        const std::string shot = shots().take(dialog->GetHWND(), "account-" + std::to_string(++n));
-        if (!shot.empty())
-            std::printf("     picture: %s\n", shot.c_str());
-    }
+    if (view.open)
+        picture(av::Dialog(), "account-" + view.state + (view.userShown || view.state != "add" ? "" : "-site"));
 }
 
 // The actions run one per idle moment of the dialog's modal loop, the framework answering in between as it does
 // in the client; what is still open afterwards is closed with its close box.
 void runDialog(host::Client& client, const std::function<void()>& open, std::vector<Action> actions) {
-    W32ScriptModalIdle([] {
+    bool opened = false;
+    W32ScriptModalIdle([&opened] {
+        opened = av::Dialog() != nullptr;
         std::printf("   the dialog opens\n");
         showView();
     });
@@ -48,6 +61,7 @@ void runDialog(host::Client& client, const std::function<void()>& open, std::vec
             std::printf("   %s\n", a.what);
             a.act();
             client.pumpUntilIdle();
+            showNewCalls(client);
             showView();
         });
     }
@@ -56,12 +70,8 @@ void runDialog(host::Client& client, const std::function<void()>& open, std::vec
     open();
     win32::ClearModalScripts();
     client.pumpUntilIdle();
-}
-
-void lastCall(host::Client& client, const char* name) {
-    const std::string args = client.framework().calls().last(name);
-    if (client.framework().calls().count(name))
-        std::printf("     framework: %s(%s)\n", name, args.c_str());
+    showNewCalls(client);
+    check(opened, "the account dialog did not open");
 }
 
 void listAccounts(host::Client& client) {
@@ -95,6 +105,13 @@ QZ::CTklWin* openMeetingsPage(host::Client& client, IKelvoOptionsWindowTab* tab)
                 return b;
     }
     return nullptr;
+}
+
+// The prompt's message and buttons, as the user reads them.
+void describePrompt(QZ::CTklWin* prompt) {
+    std::string controls;
+    describeControls(prompt, controls);
+    printBlock("    ", controls.empty() ? controls : controls.substr(1));
 }
 
 qvsso::StandIn* signOnLibrary() {
@@ -140,41 +157,50 @@ void accountSteps(host::Client& client) {
             {"the password", [] { av::Type(av::kPassword, u"correct horse"); }},
             {"OK: the framework verifies the account and answers", [] { av::Click(av::kOK); }},
         });
-    lastCall(client, "MeetingAccountService::setMeetingAccount");
     listAccounts(client);
+    check(world.calls().count("setMeetingAccount") != 0, "the framework was not asked to set the account");
+    check(!world.meetingAccounts().empty(), "the framework lists no account");
 
     host::ComPtr<IKelvoOptionsWindowTab> options = client.query<IKelvoOptionsWindowTab>(IID_IKelvoOptionsWindowTab);
     std::printf("   the user opens the options window's Meetings page and its Edit account...\n");
     QZ::CTklWin* button = openMeetingsPage(client, options.get());
-    if (button) {
+    if (check(button != nullptr, "the Meetings page shows no account button")) {
         runDialog(client, [&] { button->Click(); },
                   {
                       {"Delete: a prompt over the dialog asks first", [] { av::Click(av::kDelete); }},
                       {"the user answers Yes: the account is deleted and the dialog closes",
                        [] {
-                           if (QZ::CTklWin* prompt = av::Prompt())
-                               std::printf("     prompt: \"%s\" Yes / No\n", av::Utf8(prompt->GetText()).c_str());
+                           QZ::CTklWin* prompt = av::Prompt();
+                           if (check(prompt != nullptr, "Delete brought no prompt")) {
+                               std::printf("     prompt \"%s\":\n", av::Utf8(prompt->GetText()).c_str());
+                               describePrompt(prompt);
+                               picture(prompt, "account-prompt");
+                           }
                            av::ClickPrompt(av::kYes);
                        }},
                   });
-        lastCall(client, "MeetingAccountService::deleteMeetingAccount");
+        check(world.calls().count("deleteMeetingAccount") != 0, "the framework was not asked to delete the account");
     }
     client.optionsWindow().cancel(options.get());
     client.pumpUntilIdle();
     listAccounts(client);
+    check(world.meetingAccounts().empty(), "the deleted account is still listed");
 }
 
 void ssoSteps(host::Client& client) {
     fw::World& world = client.framework();
     std::printf("   the user signs in again in DPL mode; the service learns only on asking that "
                 "sso.meet.example signs on by single sign-on\n");
+    // As the account step leaves it (and whether it ran or not): no meeting account yet.
+    world.meetingAccounts({});
+    world.meetingAccountUsable(false);
     world.meetingAccountService().ssoSite("sso.meet.example", 1, true);
     signInAgain(client, u"Other");
 
     host::ComPtr<IKelvoOptionsWindowTab> options = client.query<IKelvoOptionsWindowTab>(IID_IKelvoOptionsWindowTab);
     std::printf("   the user opens the options window's Meetings page and its Set up account...\n");
     QZ::CTklWin* button = openMeetingsPage(client, options.get());
-    if (button) {
+    if (check(button != nullptr, "the Meetings page shows no account button")) {
         runDialog(client, [&] { button->Click(); },
                   {
                       {"the user types the site", [] { av::Type(av::kSiteEdit, u"sso.meet.example"); }},
@@ -182,10 +208,14 @@ void ssoSteps(host::Client& client) {
                        [&client] {
                            av::Click(av::kOK);
                            client.pumpUntilIdle();
-                           lastCall(client, "MeetingAccountService::checkSSOSite");
-                           if (qvsso::StandIn* library = signOnLibrary())
-                               std::printf("     sign-on library: signing on at %s\n",
-                                           av::Utf8(library->pendingSite()).c_str());
+                           showNewCalls(client);
+                           qvsso::StandIn* library = signOnLibrary();
+                           if (!check(library != nullptr, "the sign-on library is not there"))
+                               return;
+                           const std::string site = av::Utf8(library->pendingSite());
+                           if (check(site == "sso.meet.example", "the sign-on library was asked to sign on at \"" +
+                                                                       site + "\", not at sso.meet.example"))
+                               std::printf("     sign-on library: signing on at %s\n", site.c_str());
                        }},
                       {"the sign-on library answers with a ticket; the framework verifies it",
                        [] {
@@ -194,11 +224,16 @@ void ssoSteps(host::Client& client) {
                                                   u"<timetolive>3600</timetolive>");
                        }},
                   });
-        lastCall(client, "MeetingAccountService::setSSOTicket");
+        check(world.meetingAccountService().lastSecretIs("setSSOTicket", "TK-7f3a"),
+              "the framework was given no sign-on ticket");
     }
     client.optionsWindow().cancel(options.get());
     client.pumpUntilIdle();
     listAccounts(client);
+    bool signedOn = false;
+    for (const fw::MeetingAccountInfo& a : world.meetingAccounts())
+        signedOn = signedOn || (a.siteUrl == "sso.meet.example" && a.ssoState == 1);
+    check(signedOn, "the framework lists no single-sign-on account of sso.meet.example");
 }
 
 }  // namespace demo

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "MenuHost.h"
+#include "Output.h"
 #include "Shots.h"
 #include "ShortcutKeysListener.h"
 #include "host/MeetingsTab.h"
@@ -57,20 +58,23 @@ bool CommandSteps::run(const std::string& step, HWND tab) {
 }
 
 // The user right-clicks the middle of the meeting list; the menu's items are printed while it shows.
-void CommandSteps::showMenu(HWND tab, const std::u16string& choose) {
+bool CommandSteps::showMenu(HWND tab, const std::u16string& choose) {
     HWND tree = TreeOf(tab);
     if (!tree || m_client.shellMenuEvents().events().empty()) {
-        std::printf("   the tab shows no meeting list to open a menu over\n");
-        return;
+        fail("the tab shows no meeting list to open a menu over");
+        return false;
     }
     const LONG popupId = m_client.shellMenuEvents().events().front().menuId;
+    bool shown = false;
     W32ScriptModalIdle([&] {
         const MenuHost* host = MenuHost::Find(popupId);
         LONG chosen = 0;
+        shown = host && !host->Items().empty();
         std::printf("   the context menu shows:\n");
         if (host)
             for (const MenuHost::Item& item : host->Items()) {
-                std::printf("     %-28s %s\n", u8(item.text).c_str(), item.enabled ? "enabled" : "disabled");
+                std::printf("     %-28s %s\n", withoutAccessMarks(u8(item.text)).c_str(),
+                            item.enabled ? "enabled" : "disabled");
                 if (item.name == choose)
                     chosen = item.id;
             }
@@ -78,9 +82,11 @@ void CommandSteps::showMenu(HWND tab, const std::u16string& choose) {
         if (!shot.empty())
             std::printf("   picture of the menu: %s\n", shot.c_str());
         if (chosen) {
-            std::printf("   the user chooses %s\n", u8(host->FindItem(chosen)->text).c_str());
+            std::printf("   the user chooses %s\n", withoutAccessMarks(u8(host->FindItem(chosen)->text)).c_str());
             win32::ChooseMenuItem(static_cast<UINT>(chosen));
         } else {
+            if (!choose.empty())
+                fail("the menu has no item " + u8(choose));
             std::printf("   the user closes the menu\n");
             win32::DismissMenu();
         }
@@ -90,6 +96,7 @@ void CommandSteps::showMenu(HWND tab, const std::u16string& choose) {
     SendMessageW(tab, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM((r.left + r.right) / 2,
                                                                                     (r.top + r.bottom) / 2));
     m_client.pumpUntilIdle();
+    return check(shown, "no pop-up menu showed over the meeting list");
 }
 
 // The user clicks the subject of the row with that title.
@@ -128,18 +135,15 @@ void CommandSteps::joinKey() {
         pluginutils::kShortcutVirtKey | pluginutils::kShortcutControl, 'J');
     m_client.pumpUntilIdle();
     std::printf("   the tab %s the key\n", handled ? "handled" : "left");
-    const auto joins = world().calls().of("joinMeeting");
-    for (size_t i = before; i < joins.size(); ++i)
-        std::printf("   framework: MeetingSessionService::joinMeeting(%s)\n", joins[i].args.at(0).c_str());
-    if (joins.size() == before)
-        std::printf("   the framework was asked to join nothing\n");
+    check(handled, "the tab left Ctrl+J");
+    check(world().calls().count("joinMeeting") > before, "the framework was asked to join nothing");
 }
 
 void CommandSteps::remind(HWND tab) {
     // Bo's client takes meeting commands; Dara is offline.
     world().presence().setCapability(kBo, 26, true);
     if (!selectRow(tab, u"Quarterly planning")) {
-        std::printf("   the tab shows no meeting the user hosts\n");
+        fail("the tab shows no meeting the user hosts");
         return;
     }
     const size_t sentBefore = world().instantMessages().sent().size();
@@ -154,13 +158,13 @@ void CommandSteps::remind(HWND tab) {
             dialog = w;
     }
     if (!dialog) {
-        std::printf("   no reminder dialog opened\n");
+        fail("no reminder dialog opened");
         return;
     }
     WCHAR message[1024] = {};
     GetWindowTextW(GetDlgItem(dialog, 20099), message, 1024);
     std::printf("   dialog \"Send attendee reminders\"; its message:\n");
-    std::string text = u8(message);
+    const std::string text = u8(message);
     for (size_t at = 0; at != std::string::npos;) {
         const size_t end = text.find("\r\n", at);
         std::printf("     | %s\n", text.substr(at, end == std::string::npos ? end : end - at).c_str());
@@ -185,17 +189,22 @@ void CommandSteps::remind(HWND tab) {
     const auto sent = world().instantMessages().sent();
     for (size_t i = sentBefore; i < sent.size(); ++i) {
         std::printf("   instant-message command %d to %s\n", sent[i].type, sent[i].address.c_str());
-        std::printf("     payload: %s\n", sent[i].payload.c_str());
-        std::printf("     HTML body: %s\n", sent[i].htmlBody.c_str());
+        printBlock("     payload:   ", sent[i].payload);
+        printBlock("     HTML body: ", sent[i].htmlBody);
     }
     const auto mails = world().calls().of("sendEmail");
     for (size_t i = mailsBefore; i < mails.size(); ++i)
         std::printf("   e-mail to %s, subject \"%s\", meeting key %s\n", mails[i].args.at(0).c_str(),
                     mails[i].args.at(1).c_str(), mails[i].args.at(3).c_str());
     const auto& boxes = m_client.messageBox().shown();
-    for (size_t i = boxesBefore; i < boxes.size(); ++i)
-        std::printf("   message box: %s / %s\n", u8(boxes[i].heading).c_str(), u8(boxes[i].text).c_str());
+    for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+        std::printf("   message box \"%s\":\n", u8(boxes[i].heading).c_str());
+        printBlock("     ", u8(boxes[i].text));
+    }
     std::printf("   the dialog %s\n", IsWindow(dialog) ? "stays open" : "closed");
+    check(sent.size() > sentBefore, "no instant-message command reached the online attendee");
+    check(mails.size() > mailsBefore, "no e-mail reached the offline attendee");
+    check(boxes.size() > boxesBefore, "no message box told the user the reminders went");
 }
 
 }  // namespace demo

@@ -19,7 +19,8 @@ public:
 
 private:
     fw::World& world() { return m_client.framework(); }
-    void showMenu(HWND tab, const std::u16string& choose);
+    // False (and the step failed) when no menu showed.
+    bool showMenu(HWND tab, const std::u16string& choose);
     bool selectRow(HWND tab, const std::u16string& title);
     void joinKey();
     void remind(HWND tab);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "SharingSteps.h"
+#include "Output.h"
 #include "Shots.h"
 #include "host/SelectionContexts.h"
 #include "tkl/TklWindow.h"
@@ -25,9 +26,6 @@ struct DialogName {
 };
 const DialogName kDialogs[] = {{50155, "Meet Now wait"}, {50171, "Meet Now re-invitation"}, {50181, "Meet Now warning"}};
 
-// The framework calls a Meet Now step is about.
-const char* const kCalls[] = {"startInstantMeeting", "reInviteToMeeting", "startOrJoin", "getLastError"};
-
 }  // namespace
 
 void MeetNowSteps::raise(const char* what, const std::function<void(fw::MeetingEvents&)>& event) {
@@ -47,7 +45,7 @@ void MeetNowSteps::press(long toolbarId) {
             m_client.pumpUntilIdle();
             return;
         }
-    std::printf("   the chat shows no Meet Now button the user could press\n");
+    fail("the chat shows no Meet Now button the user could press");
 }
 
 bool MeetNowSteps::run(const std::string& step) {
@@ -56,7 +54,6 @@ bool MeetNowSteps::run(const std::string& step) {
     if (!kSteps.count(step))
         return false;
     // Only what this step brings is reported.
-    m_callsShown = world().calls().all().size();
     m_usageShown = m_client.runtime().usageCounts().size();
     m_recordsShown = world().telemetry().sent().size();
     if (step == "groupchat") {
@@ -64,9 +61,16 @@ bool MeetNowSteps::run(const std::string& step) {
                                      .participants = {kAnna, kOmar}});
         m_client.toolbarCreated(kGroupToolbar, host::kChatToolbarName,
                                 host::chatContext(kGroupConversation, {kAnna, kOmar}));
+        bool meetNow = false;
+        for (const host::ToolbarButton& b : m_client.toolbar().buttonsOf(kGroupToolbar))
+            meetNow = meetNow || (b.buttonName == u"AddMeetingButton" && b.enabled);
+        check(meetNow, "the group chat's toolbar shows no Meet Now button");
     } else if (step == "meetnow") {
+        const size_t starts = world().calls().count("startInstantMeeting");
         press(kGroupToolbar);
+        check(world().calls().count("startInstantMeeting") > starts, "the framework was not asked for a meeting");
         raise("the meeting is being started", [](auto& e) { e.showMeetingWaitDialog(); });
+        check(findDialog(50155) != nullptr, "no wait dialog came on screen");
         printDialogs();
         raise("the meeting has started", [](auto& e) {
             e.hideMeetingWaitDialog();
@@ -74,8 +78,11 @@ bool MeetNowSteps::run(const std::string& step) {
         });
     } else if (step == "meetdecline") {
         raise("an invitee declined", [](auto& e) { e.meetingDeclined("session-2001", kOmar); });
+        check(findDialog(50171) != nullptr, "no re-invitation dialog came on screen");
         printDialogs();
+        const size_t invites = world().calls().count("reInviteToMeeting");
         click(50171, 50180, "Try Again in the re-invitation dialog");
+        check(world().calls().count("reInviteToMeeting") > invites, "Try Again invited nobody");
         raise("the invitee declined again", [](auto& e) { e.meetingDeclined("session-2001", kOmar); });
     } else if (step == "meetingerror") {
         world().answers().set("MeetingSessionService::getLastError", 10005);
@@ -83,13 +90,18 @@ bool MeetNowSteps::run(const std::string& step) {
             e.meetingError("session-2001", 10005);
             e.showMeetingErrorDialog(10005);
         });
+        check(findDialog(50181) != nullptr, "no warning came on screen");
         printDialogs();
         click(50181, 50190, "OK in the warning");
     } else if (step == "meetingend") {
         raise("the meeting has ended", [](auto& e) { e.meetingEnded("meet-now-1", "session-2001", true); });
+        check(findDialog(50171) == nullptr, "the re-invitation dialog of the ended meeting stays open");
     } else if (step == "meetinvite") {
+        // The invitation's session is named after the colleague who invites.
+        const size_t toasts = m_client.notifications().toasts().size();
         raise("a colleague invites the user to a Meet Now meeting",
-              [](auto& e) { e.meetingInvitationReceived("session-3001", kAnna); });
+              [](auto& e) { e.meetingInvitationReceived(kAnna); });
+        check(m_client.notifications().toasts().size() > toasts, "no invitation toast reached the host");
     } else if (step == "room") {
         world().conversations().add({.id = kRoomConversation, .kind = fw::ConversationKind::PersistentChat,
                                      .participants = {kAnna, kOmar}, .personalRoomState = 1});
@@ -100,49 +112,23 @@ bool MeetNowSteps::run(const std::string& step) {
         std::printf("   the framework reports: the room's personal-room meeting is running\n");
         world().conversations().setPersonalRoomState(kRoomConversation, 2);
         m_client.pumpUntilIdle();
+        const size_t joins = world().calls().count("startOrJoin");
         press(kRoomToolbar);
+        check(world().calls().count("startOrJoin") > joins, "the room was not asked to start or join");
     }
     m_client.pumpUntilIdle();
     return true;
 }
 
 void MeetNowSteps::printDialogs() {
-    for (const DialogName& d : kDialogs) {
-        HWND dialog = findDialog(d.layout);
-        if (!dialog)
-            continue;
-        QZ::CTklWin* win = QZ::CTklWin::FromHWND(dialog);
-        std::string controls;
-        describeControls(win, controls);
-        std::printf("   dialog on screen: %s (%d) \"%s\"%s\n", d.name, d.layout,
-                    win32::Utf16ToUtf8(win->GetText()).c_str(), controls.c_str());
-        if (m_pictured.insert(dialog).second) {
-            const std::string shot = shots().take(dialog, std::string("dialog-") + std::to_string(d.layout));
-            if (!shot.empty())
-                std::printf("   picture of the dialog: %s\n", shot.c_str());
-        }
-    }
-}
-
-void MeetNowSteps::printCalls() {
-    const std::vector<fw::Call> calls = world().calls().all();
-    for (; m_callsShown < calls.size(); ++m_callsShown) {
-        const fw::Call& c = calls[m_callsShown];
-        for (const char* name : kCalls) {
-            if (c.operation != name)
-                continue;
-            std::string args;
-            for (const std::string& a : c.args)
-                args += (args.empty() ? "" : ", ") + ("\"" + a + "\"");
-            std::printf("   framework call: %s::%s(%s)\n", c.service.c_str(), c.operation.c_str(), args.c_str());
-        }
-    }
+    for (const DialogName& d : kDialogs)
+        if (HWND dialog = findDialog(d.layout))
+            printDialog(dialog, d.name, d.layout);
 }
 
 void MeetNowSteps::report() {
     printToolbarButtons(m_client);
     printDialogs();
-    printCalls();
     printUsageAndTelemetry(m_client, m_usageShown, m_recordsShown);
 }
 

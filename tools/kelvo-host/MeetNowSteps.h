@@ -30,13 +30,10 @@ private:
     bool click(int layoutId, int ctrlId, const char* what);
     void press(long toolbarId);
     void printDialogs();
-    void printCalls();
 
     host::Client& m_client;
-    size_t m_callsShown = 0;
     size_t m_usageShown = 0;
     size_t m_recordsShown = 0;
-    std::set<HWND> m_pictured;
 };
 
 }  // namespace demo

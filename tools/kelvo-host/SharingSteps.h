@@ -16,11 +16,14 @@ namespace demo {
 
 // Every visible control of the dialog that shows a text, one line each, appended to out.
 void describeControls(QZ::CTklWin* win, std::string& out);
+// A dialog on the screen with its controls, when it is new or shows something other than when last printed;
+// pictured the first time its layout shows these controls.
+void printDialog(HWND dialog, const char* name, int layout);
 // The visible top-level dialog of that layout; null when none is open.
 HWND findDialog(int layoutId);
 // The user clicks the control of the open dialog (says so, or that the dialog is not open); the loop runs after.
 bool clickDialogControl(host::Client& client, int layoutId, int ctrlId, const char* what);
-// Every toolbar the host shows, with the plug-in's buttons on it.
+// Every toolbar the host shows with the plug-in's buttons on it, when they changed since last printed.
 void printToolbarButtons(host::Client& client);
 // The usage counts and telemetry records that came since the last call (the counts say how many were shown).
 void printUsageAndTelemetry(host::Client& client, size_t& usageShown, size_t& recordsShown);
@@ -49,7 +52,6 @@ private:
     size_t m_recordsShown = 0;
     size_t m_usageShown = 0;
     size_t m_minimizedShown = 0;
-    std::set<HWND> m_pictured;
 };
 
 }  // namespace demo

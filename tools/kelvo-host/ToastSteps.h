@@ -25,14 +25,14 @@ private:
     void moveToReminder();
     void pressJoin();
     void receiveAlert();
-    // Prints (and pictures) every toast shown since the last call.
-    void showNewToasts();
 
     host::Client& m_client;
     std::function<void()> m_tick;
-    size_t m_toastsShown = 0;
     long m_reminderId = -1;
 };
+
+// Prints whole (and pictures) every toast the host showed since the last call.
+void showNewToasts(host::Client& client);
 
 // One toast's record as the host received it, every field the plug-in writes.
 void printToast(const host::Toast& toast);

@@ -1,7 +1,6 @@
 // The meeting service, its desktop-share and meeting-account sub-services, and the feature sets.
 #include "fw/StandIns.h"
 
-#include <openssl/evp.h>
 
 namespace fw {
 
@@ -237,7 +236,8 @@ void MeetingAccountServiceStandIn::setMeetingAccount(std::string site, std::stri
         password->GetPlainText(plain);
         plainPassword = plain.CStr();
     }
-    m_world.calls().record("MeetingAccountService", "setMeetingAccount", {site, user, secretDigest(plainPassword)});
+    keepSecret("setMeetingAccount", plainPassword);
+    m_world.calls().record("MeetingAccountService", "setMeetingAccount", {site, user, secretText(plainPassword)});
     const bool success = m_world.answers().getBool("MeetingAccountService", "setMeetingAccount", true);
     std::shared_ptr<RQFSolvane::MeetingAccount> account;
     if (success) {
@@ -283,8 +283,9 @@ void MeetingAccountServiceStandIn::deleteMeetingAccount(std::string site) {
 // A ticket verifies the site as a single-sign-on account; a failed or cancelled sign-on (no ticket) does not.
 void MeetingAccountServiceStandIn::setSSOTicket(std::string site, std::string user, std::string ticket,
                                                 unsigned long ttl) {
+    keepSecret("setSSOTicket", ticket);
     m_world.calls().record("MeetingAccountService", "setSSOTicket",
-                           {site, user, secretDigest(ticket), std::to_string(ttl)});
+                           {site, user, secretText(ticket), std::to_string(ttl)});
     const bool success =
         !ticket.empty() && m_world.answers().getBool("MeetingAccountService", "setSSOTicket", true);
     SecureClearString(ticket);
@@ -352,17 +353,27 @@ void MeetingAccountServiceStandIn::onDelete(std::function<void(const std::string
     m_onDelete = std::move(hook);
 }
 
-std::string MeetingAccountServiceStandIn::secretDigest(const std::string& secret) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(secret.data(), secret.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    std::string text = "<secure " + std::to_string(secret.size()) + " bytes sha256:";
-    for (unsigned int i = 0; i < 4 && i < length; ++i) {
-        text.push_back(kHex[digest[i] >> 4]);
-        text.push_back(kHex[digest[i] & 0xF]);
-    }
-    return text + ">";
+std::string MeetingAccountServiceStandIn::secretText(const std::string& secret) {
+    return "<secure " + std::to_string(secret.size()) + " bytes>";
+}
+
+MeetingAccountServiceStandIn::~MeetingAccountServiceStandIn() {
+    for (auto& [operation, secret] : m_secrets)
+        SecureClearString(secret);
+}
+
+void MeetingAccountServiceStandIn::keepSecret(const std::string& operation, const std::string& secret) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string& kept = m_secrets[operation];
+    SecureClearString(kept);  // wiped before the new value can free its block
+    kept.reserve(secret.size());
+    kept.assign(secret);
+}
+
+bool MeetingAccountServiceStandIn::lastSecretIs(const std::string& operation, const std::string& expected) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_secrets.find(operation);
+    return it != m_secrets.end() && it->second == expected;
 }
 
 int MeetingAccountServiceStandIn::getLastErrorCode() {

@@ -117,6 +117,12 @@ void MeetingElement(std::string& out, const Meeting& m) {
 
 }  // namespace
 
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    AppendEscaped(out, text);
+    return out;
+}
+
 int64_t localSeconds(int year, int month, int day, int hour, int minute, int second) {
     return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
            minute * 60 + second;

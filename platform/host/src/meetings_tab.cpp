@@ -140,8 +140,10 @@ std::vector<std::string> describeMeetingsTab(const MeetingsTab& tab) {
         }
     }
     if (tab.messageShown) {
+        // The notice's own text is painted with the view; it is listed once, with its picture.
         for (const std::u16string& line : tab.paintedText)
-            out.push_back(std::string("  ") + (tab.spinnerShown ? "(spinner) " : "") + Utf8(line));
+            if (!(tab.noticeShown && line == tab.noticeText))
+                out.push_back(std::string("  ") + (tab.spinnerShown ? "(spinner) " : "") + Utf8(line));
         if (tab.noticeShown) {
             out.push_back("  (picture " + std::to_string(tab.noticePicture) + ") " + Utf8(tab.noticeText));
             if (!tab.noticeLink.empty()) out.push_back("  link: " + Utf8(tab.noticeLink));

@@ -13,6 +13,8 @@ namespace fw {
 
 // Seconds since 1970-01-01 00:00 of the local wall clock, the way the meeting service counts meeting times.
 RQF_API int64_t localSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// The text as an XML element's content (&, < and > escaped), as the service writes its documents.
+RQF_API std::string xmlEscaped(const std::string& text);
 
 struct MeetingAttendee {
     std::string email;

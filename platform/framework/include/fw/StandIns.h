@@ -110,6 +110,7 @@ private:
 class RQF_API MeetingAccountServiceStandIn : public RQFSolvane::MeetingAccountService {
 public:
     explicit MeetingAccountServiceStandIn(World& world);
+    ~MeetingAccountServiceStandIn() override;
 
     // Answers: "isAvailable" (true unless set), "setMeetingAccount" and "setSSOTicket" (the success reported, true
     // unless set; a ticket request with an empty ticket always fails), "getLastErrorCode" (0), "isSSOSite" (0 for a
@@ -146,16 +147,21 @@ public:
     void defaultAccountSite(const std::string& site);
     // Runs when a deletion arrives, before the service acts on it (a test sees what the plug-in did first).
     void onDelete(std::function<void(const std::string& site)> hook);
-    // How a secret is recorded in the call log: its length and the start of its SHA-256, never the text.
-    static std::string secretDigest(const std::string& secret);
+    // How a secret is recorded in the call log: its length only; nothing of its text or of a digest of it.
+    static std::string secretText(const std::string& secret);
+    // Whether the last secret the operation ("setMeetingAccount", "setSSOTicket") received was that text; the
+    // secrets are kept inside the process for this comparison only, and wiped when replaced or gone.
+    bool lastSecretIs(const std::string& operation, const std::string& expected) const;
 
     CallbackRegistry<RQFSolvane::MeetingAccountCallback>& accountCallbacks() { return m_callbacks; }
 
 private:
     std::shared_ptr<RQFSolvane::MeetingAccount> accountAt(int index);
+    void keepSecret(const std::string& operation, const std::string& secret);
     World& m_world;
     CallbackRegistry<RQFSolvane::MeetingAccountCallback> m_callbacks;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_secrets;
     std::string m_lastErrorText;
     struct SSOSite {
         int state = 0;
