@@ -21,6 +21,7 @@ struct MenuCase {
     bool notReady;  // neither the meeting account nor the calendar is ready
     Items main;     // the main menu without the share item (DPL mode decides that one)
     Items popup;
+    bool blocked = false;  // the account turns unusable with no calendar: the list cannot be asked for
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
@@ -40,6 +41,10 @@ TEST_P(MenuRulesTest, ItemsAndTheirEnablingFollowTheSelectedMeeting) {
     ASSERT_TRUE(read().rows[0].selected) << describe();
     if (c.notReady) {
         world().answers().set("isMeetingAccountReady", 0);
+        world().answers().set("isCalendarReady", 0);
+    }
+    if (c.blocked) {
+        world().meetingAccountUsable(false);
         world().answers().set("isCalendarReady", 0);
     }
 
@@ -78,6 +83,9 @@ const MenuCase kMenuCases[] = {
     {"NeitherAccountNorCalendarReady", false, 2, 0, 10, 0, false, true,
      {"JoinCommand=1", "StartInstanceCommand=0", "ViewCommand=0", "SendRemindCommand=0", "RefreshCommand=1"},
      {"JoinCommand=1"}},
+    {"ListBlocked", false, 2, 0, 10, 0, false, false,
+     {"JoinCommand=1", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=0", "RefreshCommand=1"},
+     {"JoinCommand=1", "ViewCommand=1"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuRulesTest, ::testing::ValuesIn(kMenuCases),

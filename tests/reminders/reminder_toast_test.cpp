@@ -116,7 +116,7 @@ TEST_F(ReminderToastTest, RecordOfEachForm) {
         m.IsHost = v.host;
         if (v.room)
             Room("m1", "");
-        ShowAt0955(m);
+        ASSERT_NO_FATAL_FAILURE(ShowAt0955(m));
         EXPECT_EQ(CardOf(Record()), v.card);
         EXPECT_EQ(static_cast<bool>(std::dynamic_pointer_cast<CTQRMeetingReminderNotification>(Toast("m1"))), v.room);
     }
@@ -154,6 +154,28 @@ TEST_F(ReminderToastTest, CountdownFromFiveMinutesBeforeToTenAfter) {
     }
 }
 
+// A start between whole minutes: the minutes still to wait are rounded up, the minutes since the start down.
+TEST_F(ReminderToastTest, ACountdownBetweenWholeMinutesCountsTheMinuteBegun) {
+    const struct {
+        int h, m;
+        const char16_t* status;
+    } lines[] = {
+        {9, 56, u"Starts in 5 minutes"},   // 4 minutes 30 seconds to go
+        {9, 59, u"Starts in 2 minutes"},   // 1 minute 30 seconds
+        {10, 0, u"Starts in 1 minutes"},   // 30 seconds
+        {10, 1, u"Time to join"},          // started 30 seconds ago
+        {10, 2, u"Started 1 minutes ago"}, // 1 minute 30 seconds ago
+    };
+    MeetingInfo m = Meeting(u"m1", 10, 0, 11, 0);
+    m.StartTime.wSecond = 30;
+    List({m});
+    for (const auto& line : lines) {
+        TickUntil(line.h, line.m);
+        ASSERT_EQ(Open().size(), 1u) << line.h << ":" << line.m;
+        EXPECT_EQ(Record().statusText, line.status) << line.h << ":" << line.m;
+    }
+}
+
 TEST_F(ReminderToastTest, AMeetingThatEndsEarlyClosesAtTheFirstTestAfterItsEnd) {
     List({Meeting(u"m1", 10, 0, 10, 5)});
     TickUntil(10, 5, 0);
@@ -178,7 +200,7 @@ TEST_F(ReminderToastTest, ADayCrossingMeetingShowsTheDateWithoutYear) {
 
 TEST_F(ReminderToastTest, ServiceJoinAndItsFailure) {
     world.answers().set("joinMeeting", 1);
-    ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
     host.click(Shown(), 0);
     EXPECT_EQ(world.calls().last("joinMeeting"), "m1");
     EXPECT_EQ(Open().size(), 1u);  // refused: the user may try again
@@ -191,7 +213,7 @@ TEST_F(ReminderToastTest, ServiceJoinAndItsFailure) {
 }
 
 TEST_F(ReminderToastTest, CloseControlOnlyCloses) {
-    ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
     host.click(Shown(), 5);
     EXPECT_TRUE(Open().empty());
     EXPECT_EQ(world.calls().count("joinMeeting"), 0u);
@@ -221,10 +243,10 @@ TEST_F(ReminderToastTest, PersonalRoomButtonsFollowTheMediaSetting) {
         Tick();
         Room("m1", "");
         const size_t dialled = Dialled().size();
-        ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+        ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
         EXPECT_EQ(!Record().joinInMeravoLink.empty(), c.link);
         host.click(Shown(), c.code);
-        EXPECT_EQ(Dialled().size() - dialled, c.dials ? 1u : 0u);
+        ASSERT_EQ(Dialled().size() - dialled, c.dials ? 1u : 0u);
         EXPECT_EQ(world.calls().count("joinMeeting"), c.dials ? 0u : 1u);
         if (c.dials) {
             EXPECT_EQ(Dialled().back(), "sip:room@video.example,,,,,#");
@@ -254,7 +276,7 @@ TEST_F(ReminderToastTest, HostDialsThePinAndAPinThatDoesNotDecodeIsNotDialled) {
         m.IsHost = true;
         m.IsVDK = c.vdk;
         const size_t before = Dialled().size();
-        ShowAt0955(m);
+        ASSERT_NO_FATAL_FAILURE(ShowAt0955(m));
         host.click(Shown(), 0);
         if (c.dialled) {
             ASSERT_EQ(Dialled().size(), before + 1);
@@ -293,7 +315,7 @@ TEST_F(ReminderToastTest, OpenShowsTheDetailsOfAListedMeetingAndLogsNoSubject) {
     MeetingInfo entry = Meeting(u"cal", 10, 0, 11, 0, 0);
     entry.EventTitle = u"Secret subject";
     CMeetingMgr::GetInstance()->m_MeetingList.insert(entry);
-    ShowAt0955(entry);
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(entry));
     host.click(Shown(), 0);
     EXPECT_EQ(world.calls().last("viewMeetingDetail"), "cal");
     EXPECT_TRUE(Open().empty());
@@ -315,7 +337,7 @@ TEST_F(ReminderToastTest, OpenShowsTheDetailsOfAListedMeetingAndLogsNoSubject) {
 }
 
 TEST_F(ReminderToastTest, RoomDataSwitchesTheOpenToastOnTheSameHostToast) {
-    ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
     const LONG id = Shown();
     auto before = Toast("m1");
     const int timer = before->GetTimerId();
@@ -363,7 +385,7 @@ TEST_F(ReminderToastTest, BodyClickAsksTheTabToSelectTheMeetingOncePerClick) {
     RegisterClassExW(&wc);
     HWND tab = CreateWindowExW(0, u"ReminderTestTab", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     toasts.m_hOwnerWnd = tab;
-    ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
     std::shared_ptr<OnNotificationCallback> callback = Record().callback.lock();
     ASSERT_TRUE(callback);
     callback->OnClicked(Shown());
