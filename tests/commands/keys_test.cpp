@@ -202,7 +202,7 @@ TEST_F(CommandsTest, WWithoutAUsableAccountStartsNothing) {
     W32ScriptModalIdle([&] {
         dialogShown = true;
         for (HWND w : win32::LiveWindows())
-            if (QZ::CTklWin* win = QZ::CTklWin::FromHWND(w); win && win->GetElementID() == 31014 && !GetParent(w))
+            if (QZ::CTklWin* win = QZ::CTklWin::FromHWND(w); win && win->GetElementID() == 31014)
                 QZ::CTklWindowHelper::EndDialog(w, IDCANCEL);
     });
     EXPECT_TRUE(pressW());

@@ -191,9 +191,11 @@ TEST_F(ReminderToastTest, ADayCrossingMeetingShowsTheDateWithoutYear) {
     late.EndTime = Time(2026, 12, 29, 1, 0);
     List({late});
     TickUntil(22, 55);
+    ASSERT_EQ(Open().size(), 1u);
     EXPECT_EQ(Record().secondaryText, u"11:00 PM - 12/29");
     // The same meeting seen on the next day.
     auto toast = Toast("late");
+    ASSERT_TRUE(toast);
     clock.set(2026, 12, 29, 0, 30, 0);
     EXPECT_EQ(toast->FormatTimeRange(late.StartTime, late.EndTime), u"12/28 - 1:00 AM");
 }

@@ -82,6 +82,8 @@ struct MessageCase {
     int bodyLines;     // the notice's text: one line, or two when the view is too narrow for it
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
 using MessageArea = tabtest::TabCaseTest<MessageCase>;
 
 constexpr int kNoticeLine = 12;  // a line of the notice text's font
