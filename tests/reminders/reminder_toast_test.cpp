@@ -298,14 +298,18 @@ TEST_F(ReminderToastTest, JoiningOneOccurrenceOfARoomClosesTheOthersOfThatRoomOn
         m.MeetingKey = key;
         return m;
     };
-    List({room(u"a", u"room-1"), room(u"b", u"room-1"), room(u"c", u"room-2"), room(u"d", u"")});
+    // A meeting that is not a personal room is no occurrence of one, whatever its key.
+    MeetingInfo notARoom = Meeting(u"e", 10, 0, 11, 0);
+    notARoom.MeetingKey = u"room-1";
+    List({room(u"a", u"room-1"), room(u"b", u"room-1"), room(u"c", u"room-2"), room(u"d", u""), notARoom});
     TickUntil(9, 55);
-    ASSERT_EQ(Open().size(), 4u);
+    ASSERT_EQ(Open().size(), 5u);
     host.click(IdOf("a"), 0);
     EXPECT_EQ(IdOf("a"), -1);
     EXPECT_EQ(IdOf("b"), -1);
     EXPECT_NE(IdOf("c"), -1);
     EXPECT_NE(IdOf("d"), -1);
+    EXPECT_NE(IdOf("e"), -1);
 
     // A room without a key closes no other toast.
     host.click(IdOf("d"), 0);
