@@ -609,14 +609,7 @@ TEST_F(TabTest, LoadingShowsFromTheTabsCreationUntilAnAnswerComes) {
     world().meetingAccountUsable(false);
     world().answers().set("isMeetingAccountReady", 0);
     world().answers().set("isCalendarReady", 0);
-    ASSERT_EQ(client.initialise(), S_OK);
-    ASSERT_EQ(client.start(), S_OK);
-    ASSERT_EQ(client.hubLoaded(1), S_OK);
-    ASSERT_EQ(client.signIn(), S_OK);
-    client.pumpUntilIdle();
-    world().featureSets().reportStarted();
-    client.pumpUntilIdle();
-    ASSERT_EQ(client.tabCreated(), 1);
+    ASSERT_NO_FATAL_FAILURE(createTab());
     host::MeetingsTab shown = read();
     EXPECT_EQ(Joined(shown.paintedText), "Loading...") << describe();
     EXPECT_TRUE(shown.spinnerShown);
