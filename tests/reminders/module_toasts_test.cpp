@@ -83,19 +83,20 @@ TEST_F(ModuleToastsTest, AnAttendeeReminderFromAnotherUserBecomesAnAlertToast) {
 // and logs the refusal.
 TEST_F(ModuleToastsTest, JoinOfAnAlertTakesOnlyAWebAddress) {
     struct Case {
-        const char* joinElement;
+        const char* address;  // "": the payload has no join address
         bool joined;
     };
     const Case cases[] = {
-        {"<JoinURL>HTTP://corp.example/ulvar/joinmeeting.do?MTID=9</JoinURL>", true},
-        {"<JoinURL>file:///etc/passwd</JoinURL>", false},
-        {"<JoinURL>javascript:alert(1)</JoinURL>", false},
-        {"<JoinURL>\\\\server\\share\\run.exe</JoinURL>", false},
+        {"HTTP://corp.example/ulvar/joinmeeting.do?MTID=9", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"\\\\server\\share\\run.exe", false},
         {"", false},
     };
     int key = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.joinElement);
+        SCOPED_TRACE(c.address);
+        const std::string joinElement = *c.address ? std::string("<JoinURL>") + c.address + "</JoinURL>" : "";
         world().calls().clear();
         const size_t logged = client.logLines().size();
         world().instantMessages().deliver({.from = "bo@corp.example",
@@ -103,7 +104,7 @@ TEST_F(ModuleToastsTest, JoinOfAnAlertTakesOnlyAWebAddress) {
                                            .type = 142,
                                            .payload = "<remindInfo><MeetingNum>" + std::to_string(++key) +
                                                       "</MeetingNum><SiteURL>https://corp.example/s</SiteURL>" +
-                                                      c.joinElement + "</remindInfo>",
+                                                      joinElement + "</remindInfo>",
                                            .plainText = "Reminder",
                                            .htmlBody = "<b>Reminder</b>"});
         client.pumpUntilIdle();
@@ -116,8 +117,12 @@ TEST_F(ModuleToastsTest, JoinOfAnAlertTakesOnlyAWebAddress) {
         EXPECT_EQ(toasts().back().closed, c.joined);
         const auto lines = client.logLines();
         bool refusalLogged = false;
-        for (size_t i = logged; i < lines.size(); ++i)
+        for (size_t i = logged; i < lines.size(); ++i) {
             refusalLogged |= lines[i].level == 1 && lines[i].textUtf8().find("join address") != std::string::npos;
+            if (!c.joined && *c.address) {
+                EXPECT_EQ(lines[i].textUtf8().find(c.address), std::string::npos) << "a peer's address is not logged";
+            }
+        }
         EXPECT_EQ(refusalLogged, !c.joined);
     }
 }
