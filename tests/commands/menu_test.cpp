@@ -21,7 +21,6 @@ struct MenuCase {
     bool notReady;  // neither the meeting account nor the calendar is ready
     Items main;     // the main menu without the share item (DPL mode decides that one)
     Items popup;
-    bool blocked = false;  // the account turns unusable with no calendar: the list cannot be asked for
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
@@ -41,10 +40,6 @@ TEST_P(MenuRulesTest, ItemsAndTheirEnablingFollowTheSelectedMeeting) {
     ASSERT_TRUE(read().rows[0].selected) << describe();
     if (c.notReady) {
         world().answers().set("isMeetingAccountReady", 0);
-        world().answers().set("isCalendarReady", 0);
-    }
-    if (c.blocked) {
-        world().meetingAccountUsable(false);
         world().answers().set("isCalendarReady", 0);
     }
 
@@ -83,9 +78,6 @@ const MenuCase kMenuCases[] = {
     {"NeitherAccountNorCalendarReady", false, 2, 0, 10, 0, false, true,
      {"JoinCommand=1", "StartInstanceCommand=0", "ViewCommand=0", "SendRemindCommand=0", "RefreshCommand=1"},
      {"JoinCommand=1"}},
-    {"ListBlocked", false, 2, 0, 10, 0, false, false,
-     {"JoinCommand=1", "StartInstanceCommand=0", "ViewCommand=1", "SendRemindCommand=0", "RefreshCommand=1"},
-     {"JoinCommand=1", "ViewCommand=1"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuRulesTest, ::testing::ValuesIn(kMenuCases),
@@ -157,6 +149,17 @@ TEST_F(CommandsTest, RemindDialogWaitsDisabledUntilTheMeetingInfoArrives) {
     client.pumpUntilIdle();
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(remind, 20154)));
     EXPECT_EQ(dialogTitled(u"Send attendee reminders"), remind);
+}
+
+// While the list cannot be asked for (the account turned unusable and there is no calendar), the pop-up offers no
+// Refresh.
+TEST_F(CommandsTest, ThePopupOffersNoRefreshWhileTheListIsBlocked) {
+    world().meetings().add(MakeMeeting("m1", kDay, 10, 0, 60, false, 2));
+    openWithMenu();
+    clickRow(0, 2001);
+    world().meetingAccountUsable(false);
+    world().answers().set("isCalendarReady", 0);
+    EXPECT_EQ(rightClickList(), (Items{"JoinCommand=1", "ViewCommand=1"}));
 }
 
 // The host asks for its tab's selection and reads the selected meeting by the shared key: the row the user picked.
