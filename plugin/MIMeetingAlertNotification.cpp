@@ -256,6 +256,12 @@ void CMeetingAlertNotification::OnButtonClicked(int code, int* bNeedClose) {
             *bNeedClose = OpenPersonalRoom() ? 1 : 0;
             return;
         }
+        // The address is the peer's: only a web address goes to the join.
+        if (!IsWebUrl(m_meetingInfo.JoinURL)) {
+            PLUGIN_LOG(1, std::string("CMeetingAlertNotification: the join address is not a web address; not joined"));
+            *bNeedClose = 0;
+            return;
+        }
         if (auto session = SessionService()) {
             if (!session->joinMeetingByUrl(WStringToString(m_meetingInfo.JoinURL)))
                 *bNeedClose = 0;

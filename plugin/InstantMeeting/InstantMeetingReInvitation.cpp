@@ -97,19 +97,23 @@ void CInstantMeetingReInvitationDlg::OnUIUpdate(const std::string&) {
     const std::u16string displayName = kelvoutils::toWideString(m_strBuddyName);
     const std::u16string fitted = GetEllipsisName(font, displayName, limit);
     const std::u16string shown = Format(format, fitted);
-    const int width = GetTextWidth(font, shown);
 
     if (m_txtDeclined.isValid()) {
-        const int textWidth = Scaled(281, dpi);
-        const int x = header.left + Scaled(49, dpi);
-        if (width < textWidth)
-            m_txtDeclined->MoveWindow(x, header.top + Scaled(16, dpi), textWidth, Scaled(20, dpi), TRUE);
-        else
-            m_txtDeclined->MoveWindow(x, header.top + Scaled(9, dpi), textWidth, Scaled(37, dpi), TRUE);
+        const RECT place = GetDeclinedTextRect(font, shown, header, dpi);
+        m_txtDeclined->MoveWindow(place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
         m_txtDeclined->SetWindowTextW(WStrCStrOrNull(shown));
         const std::u16string tooltip = Format(format, displayName);
         m_txtDeclined->SendMessage(TKLM_SETTOOLTIP, 0, reinterpret_cast<LPARAM>(WStrCStrOrNull(tooltip)));
     }
+}
+
+RECT CInstantMeetingReInvitationDlg::GetDeclinedTextRect(HFONT font, const std::u16string& text, const RECT& header,
+                                                         int dpi) {
+    const int textWidth = Scaled(281, dpi);
+    const int x = header.left + Scaled(49, dpi);
+    if (GetTextWidth(font, text) < textWidth)
+        return {x, header.top + Scaled(16, dpi), x + textWidth, header.top + Scaled(16, dpi) + Scaled(20, dpi)};
+    return {x, header.top + Scaled(9, dpi), x + textWidth, header.top + Scaled(9, dpi) + Scaled(37, dpi)};
 }
 
 std::u16string CInstantMeetingReInvitationDlg::GetEllipsisName(HFONT font, const std::u16string& name, int limit) {

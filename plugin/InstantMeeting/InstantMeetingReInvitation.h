@@ -29,6 +29,8 @@ public:
 
     // The name cut to the first prefix that reaches the limit, its last three characters replaced by "...".
     static std::u16string GetEllipsisName(HFONT font, const std::u16string& name, int limit);
+    // Where the declined text goes below the header band: one line while it is narrower than its box, else two.
+    static RECT GetDeclinedTextRect(HFONT font, const std::u16string& text, const RECT& header, int dpi);
     // Width in pixels of the text in the font, measured on the screen.
     static int GetTextWidth(HFONT font, const std::u16string& text);
 

@@ -309,3 +309,102 @@ TEST_F(DialogTest, AnInvitationMailsOfflineInviteesAndShowsNoResult) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TextCase {
+    const char* name;
+    int type;
+    std::string serviceType;
+    std::string joinUrl;  // the model keeps it escaped; the texts show it as it was
+    std::string audio;    // the call-in instructions; "" for no audio
+    std::string roomUrl;  // the personal room's join address; "" for no room
+    std::string reminder;
+    std::string invitation;
+    std::string subject;  // of the invitation's e-mail
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class DialogTextTest : public commandstest::CommandsTestT<::testing::TestWithParam<TextCase>> {
+protected:
+    std::string textOf(HWND dialog) {
+        WCHAR text[1024] = {};
+        GetWindowTextW(GetDlgItem(dialog, 20099), text, 1024);
+        return u8(text);
+    }
+};
+
+// The reminder and the invitation describe the meeting as its kind and its addresses call for; the invitation's
+// e-mail is titled by the kind.
+TEST_P(DialogTextTest, TheMessageDescribesTheMeeting) {
+    const TextCase& c = GetParam();
+    fw::Meeting m = MakeMeeting("m1", kDay, 9, 30, 60, true, c.type);
+    m.serviceType = c.serviceType;
+    m.joinUrl = c.joinUrl;
+    if (!c.audio.empty()) {
+        m.callIn.kind = "OTHER";
+        m.callIn.description = c.audio;
+    }
+    if (!c.roomUrl.empty()) {
+        m.personalRoom = true;
+        m.personalRoomJoinUrl = c.roomUrl;
+    }
+    world().meetings().add(m);
+    HWND remind = openRemind();
+    ASSERT_NE(remind, nullptr);
+    EXPECT_EQ(textOf(remind), c.reminder);
+
+    PostMessageW(tab(), WM_USER + 6, 0, 0);
+    client.pumpUntilIdle();
+    HWND invite = dialogTitled(u"Invite more attendees");
+    ASSERT_NE(invite, nullptr);
+    EXPECT_EQ(textOf(invite), c.invitation);
+    ASSERT_EQ(client.searchPicked(1001, {{"Eve", "eve@partner.example", ""}}), S_OK);
+    SendMessageW(invite, WM_COMMAND, 20154, 0);
+    client.pumpUntilIdle();
+    ASSERT_EQ(calls("sendEmail"), 1u);
+    EXPECT_EQ(world().calls().of("sendEmail").at(0).args.at(1), c.subject);
+}
+
+const TextCase kTextCases[] = {
+    {"SalesMeetingWithAudio", 1, "QOB", "https://corp.example/j?MTID=1&x=2", "Dial 555 1234", "",
+     "Sales topic:  Meeting m1\r\nStart time:  2026/12/28 09:30\r\nMeeting number: key-m1\r\n"
+     "Instruction for audio conference: Dial 555 1234   \r\nLink to join: https://corp.example/j?MTID=1&x=2",
+     "Sales topic:  Meeting m1\r\nStart time:  2026/12/28 09:30\r\nJoin URL:  https://corp.example/j?MTID=1&x=2",
+     "Meeting invite"},
+    {"TrainingOfTypeTwo", 2, "WL", "", "", "",
+     "Training topic:  Meeting m1\r\nStart time:  2026/12/28 09:30\r\nMeeting number: key-m1",
+     "Training topic:  Meeting m1\r\nStart time:  2026/12/28 09:30", "Meeting invite"},
+    {"EventOfTypeThree", 3, "RJ", "", "", "", "Event topic:  Meeting m1\r\nStart time:  2026/12/28 09:30",
+     "Event topic:  Meeting m1\r\nStart time:  2026/12/28 09:30", "Event invite"},
+    {"CalendarEntry", 0, "XY", "", "", "", "Meeting topic:  Meeting m1\r\nStart time:  2026/12/28 09:30",
+     "Meeting topic:  Meeting m1\r\nStart time:  2026/12/28 09:30", "Meeting invite"},
+    {"PersonalRoom", 1, "", "https://corp.example/j?MTID=2", "", "https://rooms.example/ana",
+     "Meeting topic:  Meeting m1\r\nStart time:  2026/12/28 09:30\r\nMeeting number: key-m1\r\n"
+     "Link to join: https://rooms.example/ana",
+     "Meeting topic:  Meeting m1\r\nStart time:  2026/12/28 09:30\r\nJoin URL:  https://corp.example/j?MTID=2",
+     "Meeting invite"},
+};
+
+// The preselection is the attendees to remind: the meeting's host is none of them, in any letter case.
+TEST_F(CommandsTest, TheHostIsNotPreselected) {
+    fw::Meeting m = MakeMeeting("m1", kDay, 9, 30, 60, true, 1);
+    m.host = "lead@corp.example";
+    m.attendees.clear();
+    for (const char* email : {"Lead@Corp.example", "bo@corp.example"})
+        m.attendees.push_back({email});
+    world().meetings().add(m);
+    ASSERT_NE(openRemind(), nullptr);
+    const host::SearchControlState* search = client.searchControl().find(1002);
+    ASSERT_TRUE(search && search->selection);
+    std::vector<std::u16string> preselected;
+    for (const KelvoSelectionContextItem* item : search->selection->items)
+        preselected.push_back(item->field3);
+    EXPECT_EQ(preselected, (std::vector<std::u16string>{u"bo@corp.example"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DialogTextTest, ::testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -162,7 +162,28 @@ INSTANTIATE_TEST_SUITE_P(Links, SettingsLinkTest,
 
 namespace {
 
-TEST_F(CommandsTest, TabFromTheRefreshButtonSelectsTheFirstRowWhenNoneIs) {
+struct TabKeyCase {
+    const char* name;
+    bool shift;
+    int focus;  // the control with the focus: 20027 Refresh, 20079 Meet Now, 20081 the list
+    bool selects;
+};
+
+void PrintTo(const TabKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class TabKeyTest : public CommandsCaseTest<TabKeyCase> {};
+
+HWND Descendant(HWND parent, int id) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == id) return child;
+        if (HWND found = Descendant(child, id)) return found;
+    }
+    return nullptr;
+}
+
+// Tab from Refresh, or Shift+Tab from Meet Now, enters the list: its first row is selected when none is.
+TEST_P(TabKeyTest, EnteringTheListSelectsTheFirstRowWhenNoneIs) {
+    const TabKeyCase& c = GetParam();
     // Tomorrow's meetings: nothing is selected by itself.
     world().meetings().add(MakeMeeting("m1", kDay + 1, 10, 0, 60));
     world().meetings().add(MakeMeeting("m2", kDay + 1, 11, 0, 60));
@@ -175,15 +196,43 @@ TEST_F(CommandsTest, TabFromTheRefreshButtonSelectsTheFirstRowWhenNoneIs) {
         return -1;
     };
     ASSERT_EQ(selectedRow(), -1);
-    // Tab with the focus elsewhere leaves the list as it is.
-    SetFocus(tree());
+    HWND focus = Descendant(tab(), c.focus);
+    ASSERT_NE(focus, nullptr);
+    SetFocus(focus);
+    win32::SetKeyState(VK_SHIFT, c.shift);
     SendMessageW(tab(), WM_KEYDOWN, VK_TAB, 0);
+    win32::SetKeyState(VK_SHIFT, false);
     client.pumpUntilIdle();
-    EXPECT_EQ(selectedRow(), -1);
-    SetFocus(headerControl(20027)->GetHWND());
-    SendMessageW(tab(), WM_KEYDOWN, VK_TAB, 0);
-    client.pumpUntilIdle();
-    EXPECT_EQ(selectedRow(), 0) << describe();
+    EXPECT_EQ(selectedRow(), c.selects ? 0 : -1) << describe();
+}
+
+const TabKeyCase kTabKeyCases[] = {
+    {"TabFromRefresh", false, 20027, true},
+    {"ShiftTabFromMeetNow", true, 20079, true},
+    {"ShiftTabFromRefresh", true, 20027, false},
+    {"TabFromMeetNow", false, 20079, false},
+    {"TabFromTheList", false, 20081, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabKeyTest, ::testing::ValuesIn(kTabKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Meet Now by its key needs a usable account; without one the key is taken and nothing, not even the account
+// dialog, follows.
+TEST_F(CommandsTest, WWithoutAUsableAccountStartsNothing) {
+    openWithMenu();
+    world().meetingAccountUsable(false);
+    bool dialogShown = false;
+    W32ScriptModalIdle([&] {
+        dialogShown = true;
+        for (HWND w : win32::LiveWindows())
+            if (QZ::CTklWin* win = QZ::CTklWin::FromHWND(w); win && win->GetElementID() == 31014)
+                QZ::CTklWindowHelper::EndDialog(w, IDCANCEL);
+    });
+    EXPECT_TRUE(pressW());
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(calls("startInstantMeeting"), 0u);
+    win32::ClearModalScripts();
 }
 
 }  // namespace

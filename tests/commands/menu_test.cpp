@@ -234,6 +234,17 @@ TEST_F(CommandsTest, RemindDialogWaitsDisabledUntilTheMeetingInfoArrives) {
     EXPECT_EQ(dialogTitled(u"Send attendee reminders"), remind);
 }
 
+// While the list cannot be asked for (the account turned unusable and there is no calendar), the pop-up offers no
+// Refresh.
+TEST_F(CommandsTest, ThePopupOffersNoRefreshWhileTheListIsBlocked) {
+    world().meetings().add(MakeMeeting("m1", kDay, 10, 0, 60, false, 2));
+    openWithMenu();
+    clickRow(0, 2001);
+    world().meetingAccountUsable(false);
+    world().answers().set("isCalendarReady", 0);
+    EXPECT_EQ(rightClickList(), (Items{"JoinCommand=1", "ViewCommand=1"}));
+}
+
 // The host asks for its tab's selection and reads the selected meeting by the shared key: the row the user picked.
 TEST_F(CommandsTest, TheHostsSelectionContextNamesTheSelectedRowsMeeting) {
     world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));

@@ -152,6 +152,9 @@ TEST_F(AlertTest, APersonalRoomAddressIsOpenedOnlyWhenItIsAWebAddress) {
         win32::ClearShellExecuteCalls();
         Receive(143, Invitation(std::string("<MeetingKey>k</MeetingKey><VDKJoinURL>") + c.url + "</VDKJoinURL>"));
         ASSERT_EQ(OpenCount(), 1u);
+        // The room's address stands for the site: Join and the details link are offered without a site.
+        EXPECT_EQ(Last().info->button1Shown, 1);
+        EXPECT_EQ(Last().info->detailsLink, u"Meeting details");
         const LONG id = Last().id;
         host.click(id, 4);  // the details link opens the room too, and stays
         host.click(id, 0);

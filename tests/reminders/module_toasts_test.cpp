@@ -79,6 +79,54 @@ TEST_F(ModuleToastsTest, AnAttendeeReminderFromAnotherUserBecomesAnAlertToast) {
     EXPECT_TRUE(toasts()[0].closed);
 }
 
+// The join address is the sender's: Join hands only a web address to the framework and otherwise keeps the toast
+// and logs the refusal.
+TEST_F(ModuleToastsTest, JoinOfAnAlertTakesOnlyAWebAddress) {
+    struct Case {
+        const char* address;  // "": the payload has no join address
+        bool joined;
+    };
+    const Case cases[] = {
+        {"HTTP://corp.example/ulvar/joinmeeting.do?MTID=9", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"\\\\server\\share\\run.exe", false},
+        {"", false},
+    };
+    int key = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::string joinElement = *c.address ? std::string("<JoinURL>") + c.address + "</JoinURL>" : "";
+        world().calls().clear();
+        const size_t logged = client.logLines().size();
+        world().instantMessages().deliver({.from = "bo@corp.example",
+                                           .to = "ana@corp.example",
+                                           .type = 142,
+                                           .payload = "<remindInfo><MeetingNum>" + std::to_string(++key) +
+                                                      "</MeetingNum><SiteURL>https://corp.example/s</SiteURL>" +
+                                                      joinElement + "</remindInfo>",
+                                           .plainText = "Reminder",
+                                           .htmlBody = "<b>Reminder</b>"});
+        client.pumpUntilIdle();
+        ASSERT_FALSE(toasts().empty());
+        const host::Toast& toast = toasts().back();
+        ASSERT_EQ(toast.info->button1Shown, 1);
+        ASSERT_TRUE(client.notifications().click(toast.id, 0));
+        client.pumpUntilIdle();
+        EXPECT_EQ(world().calls().count("joinMeetingByUrl"), c.joined ? 1u : 0u);
+        EXPECT_EQ(toasts().back().closed, c.joined);
+        const auto lines = client.logLines();
+        bool refusalLogged = false;
+        for (size_t i = logged; i < lines.size(); ++i) {
+            refusalLogged |= lines[i].level == 1 && lines[i].textUtf8().find("join address") != std::string::npos;
+            if (!c.joined && *c.address) {
+                EXPECT_EQ(lines[i].textUtf8().find(c.address), std::string::npos) << "a peer's address is not logged";
+            }
+        }
+        EXPECT_EQ(refusalLogged, !c.joined);
+    }
+}
+
 // The tab hears that a meeting is no longer in progress and closes the alert toasts keyed by its id, only those.
 TEST_F(ModuleToastsTest, AMeetingNoLongerInProgressClosesItsAlertToast) {
     world().instantMessages().deliver({.from = "bo@corp.example",

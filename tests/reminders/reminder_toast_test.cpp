@@ -116,7 +116,7 @@ TEST_F(ReminderToastTest, RecordOfEachForm) {
         m.IsHost = v.host;
         if (v.room)
             Room("m1", "");
-        ShowAt0955(m);
+        ASSERT_NO_FATAL_FAILURE(ShowAt0955(m));
         EXPECT_EQ(CardOf(Record()), v.card);
         EXPECT_EQ(static_cast<bool>(std::dynamic_pointer_cast<CTQRMeetingReminderNotification>(Toast("m1"))), v.room);
     }
@@ -154,6 +154,28 @@ TEST_F(ReminderToastTest, CountdownFromFiveMinutesBeforeToTenAfter) {
     }
 }
 
+// A start between whole minutes: the minutes still to wait are rounded up, the minutes since the start down.
+TEST_F(ReminderToastTest, ACountdownBetweenWholeMinutesCountsTheMinuteBegun) {
+    const struct {
+        int h, m;
+        const char16_t* status;
+    } lines[] = {
+        {9, 56, u"Starts in 5 minutes"},   // 4 minutes 30 seconds to go
+        {9, 59, u"Starts in 2 minutes"},   // 1 minute 30 seconds
+        {10, 0, u"Starts in 1 minutes"},   // 30 seconds
+        {10, 1, u"Time to join"},          // started 30 seconds ago
+        {10, 2, u"Started 1 minutes ago"}, // 1 minute 30 seconds ago
+    };
+    MeetingInfo m = Meeting(u"m1", 10, 0, 11, 0);
+    m.StartTime.wSecond = 30;
+    List({m});
+    for (const auto& line : lines) {
+        TickUntil(line.h, line.m);
+        ASSERT_EQ(Open().size(), 1u) << line.h << ":" << line.m;
+        EXPECT_EQ(Record().statusText, line.status) << line.h << ":" << line.m;
+    }
+}
+
 TEST_F(ReminderToastTest, AMeetingThatEndsEarlyClosesAtTheFirstTestAfterItsEnd) {
     List({Meeting(u"m1", 10, 0, 10, 5)});
     TickUntil(10, 5, 0);
@@ -169,16 +191,18 @@ TEST_F(ReminderToastTest, ADayCrossingMeetingShowsTheDateWithoutYear) {
     late.EndTime = Time(2026, 12, 29, 1, 0);
     List({late});
     TickUntil(22, 55);
+    ASSERT_EQ(Open().size(), 1u);
     EXPECT_EQ(Record().secondaryText, u"11:00 PM - 12/29");
     // The same meeting seen on the next day.
     auto toast = Toast("late");
+    ASSERT_TRUE(toast);
     clock.set(2026, 12, 29, 0, 30, 0);
     EXPECT_EQ(toast->FormatTimeRange(late.StartTime, late.EndTime), u"12/28 - 1:00 AM");
 }
 
 TEST_F(ReminderToastTest, ServiceJoinAndItsFailure) {
     world.answers().set("joinMeeting", 1);
-    ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
     host.click(Shown(), 0);
     EXPECT_EQ(world.calls().last("joinMeeting"), "m1");
     EXPECT_EQ(Open().size(), 1u);  // refused: the user may try again
@@ -191,7 +215,7 @@ TEST_F(ReminderToastTest, ServiceJoinAndItsFailure) {
 }
 
 TEST_F(ReminderToastTest, CloseControlOnlyCloses) {
-    ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
     host.click(Shown(), 5);
     EXPECT_TRUE(Open().empty());
     EXPECT_EQ(world.calls().count("joinMeeting"), 0u);
@@ -221,10 +245,10 @@ TEST_F(ReminderToastTest, PersonalRoomButtonsFollowTheMediaSetting) {
         Tick();
         Room("m1", "");
         const size_t dialled = Dialled().size();
-        ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+        ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
         EXPECT_EQ(!Record().joinInMeravoLink.empty(), c.link);
         host.click(Shown(), c.code);
-        EXPECT_EQ(Dialled().size() - dialled, c.dials ? 1u : 0u);
+        ASSERT_EQ(Dialled().size() - dialled, c.dials ? 1u : 0u);
         EXPECT_EQ(world.calls().count("joinMeeting"), c.dials ? 0u : 1u);
         if (c.dials) {
             EXPECT_EQ(Dialled().back(), "sip:room@video.example,,,,,#");
@@ -254,7 +278,7 @@ TEST_F(ReminderToastTest, HostDialsThePinAndAPinThatDoesNotDecodeIsNotDialled) {
         m.IsHost = true;
         m.IsVDK = c.vdk;
         const size_t before = Dialled().size();
-        ShowAt0955(m);
+        ASSERT_NO_FATAL_FAILURE(ShowAt0955(m));
         host.click(Shown(), 0);
         if (c.dialled) {
             ASSERT_EQ(Dialled().size(), before + 1);
@@ -274,14 +298,18 @@ TEST_F(ReminderToastTest, JoiningOneOccurrenceOfARoomClosesTheOthersOfThatRoomOn
         m.MeetingKey = key;
         return m;
     };
-    List({room(u"a", u"room-1"), room(u"b", u"room-1"), room(u"c", u"room-2"), room(u"d", u"")});
+    // A meeting that is not a personal room is no occurrence of one, whatever its key.
+    MeetingInfo notARoom = Meeting(u"e", 10, 0, 11, 0);
+    notARoom.MeetingKey = u"room-1";
+    List({room(u"a", u"room-1"), room(u"b", u"room-1"), room(u"c", u"room-2"), room(u"d", u""), notARoom});
     TickUntil(9, 55);
-    ASSERT_EQ(Open().size(), 4u);
+    ASSERT_EQ(Open().size(), 5u);
     host.click(IdOf("a"), 0);
     EXPECT_EQ(IdOf("a"), -1);
     EXPECT_EQ(IdOf("b"), -1);
     EXPECT_NE(IdOf("c"), -1);
     EXPECT_NE(IdOf("d"), -1);
+    EXPECT_NE(IdOf("e"), -1);
 
     // A room without a key closes no other toast.
     host.click(IdOf("d"), 0);
@@ -293,7 +321,7 @@ TEST_F(ReminderToastTest, OpenShowsTheDetailsOfAListedMeetingAndLogsNoSubject) {
     MeetingInfo entry = Meeting(u"cal", 10, 0, 11, 0, 0);
     entry.EventTitle = u"Secret subject";
     CMeetingMgr::GetInstance()->m_MeetingList.insert(entry);
-    ShowAt0955(entry);
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(entry));
     host.click(Shown(), 0);
     EXPECT_EQ(world.calls().last("viewMeetingDetail"), "cal");
     EXPECT_TRUE(Open().empty());
@@ -315,7 +343,7 @@ TEST_F(ReminderToastTest, OpenShowsTheDetailsOfAListedMeetingAndLogsNoSubject) {
 }
 
 TEST_F(ReminderToastTest, RoomDataSwitchesTheOpenToastOnTheSameHostToast) {
-    ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
     const LONG id = Shown();
     auto before = Toast("m1");
     const int timer = before->GetTimerId();
@@ -363,7 +391,7 @@ TEST_F(ReminderToastTest, BodyClickAsksTheTabToSelectTheMeetingOncePerClick) {
     RegisterClassExW(&wc);
     HWND tab = CreateWindowExW(0, u"ReminderTestTab", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     toasts.m_hOwnerWnd = tab;
-    ShowAt0955(Meeting(u"m1", 10, 0, 11, 0));
+    ASSERT_NO_FATAL_FAILURE(ShowAt0955(Meeting(u"m1", 10, 0, 11, 0)));
     std::shared_ptr<OnNotificationCallback> callback = Record().callback.lock();
     ASSERT_TRUE(callback);
     callback->OnClicked(Shown());

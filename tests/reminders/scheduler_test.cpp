@@ -229,6 +229,7 @@ TEST_F(SchedulerTest, ChangedMeetingDataReachesTheOpenToast) {
     List(kTenOClock);
     TickUntil(9, 56);
     const LONG id = IdOf("m1");
+    ASSERT_NE(id, -1);
     const int updates = host.toasts().back().updates;
     MeetingInfo changed = kTenOClock[0];
     changed.EventTitle = u"Renamed";

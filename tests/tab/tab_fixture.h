@@ -75,6 +75,14 @@ protected:
 
     // Signs in and lets the hub make the tab's window, as the client does; the loop runs between the steps.
     void open() {
+        ASSERT_NO_FATAL_FAILURE(createTab());
+        ASSERT_EQ(client.tabSelected(), S_OK);
+        client.pumpUntilIdle();
+        ASSERT_TRUE(IsWindow(tab()));
+    }
+
+    // The same up to the hub's making the tab's window, which the user has not selected yet.
+    void createTab() {
         ASSERT_EQ(client.initialise(), S_OK);
         ASSERT_EQ(client.start(), S_OK);
         ASSERT_EQ(client.hubLoaded(1), S_OK);
@@ -84,9 +92,6 @@ protected:
         client.pumpUntilIdle();
         ASSERT_EQ(client.tabCreated(), 1);
         client.pumpUntilIdle();
-        ASSERT_EQ(client.tabSelected(), S_OK);
-        client.pumpUntilIdle();
-        ASSERT_TRUE(IsWindow(tab()));
     }
 
     HWND tab() {

@@ -78,9 +78,15 @@ struct MessageCase {
     const char* notice;
     int picture;
     const char* link;
+    int pictureWidth;  // the notice's picture box, beside its link or not
+    int bodyLines;     // the notice's text: one line, or two when the view is too narrow for it
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
 using MessageArea = tabtest::TabCaseTest<MessageCase>;
+
+constexpr int kNoticeLine = 12;  // a line of the notice text's font
 
 TEST_P(MessageArea, SaysWhatTheDayCallsFor) {
     const MessageCase c = GetParam();
@@ -99,6 +105,13 @@ TEST_P(MessageArea, SaysWhatTheDayCallsFor) {
         EXPECT_EQ(u8(shown.noticeText), c.notice);
         EXPECT_EQ(shown.noticePicture, c.picture);
         EXPECT_EQ(u8(shown.noticeLink), c.link);
+        if (shown.noticeShown) {
+            RECT picture{}, body{};
+            GetWindowRect(GetDlgItem(GetDlgItem(control(20033)->GetHWND(), 50307), 50312), &picture);
+            GetWindowRect(GetDlgItem(GetDlgItem(control(20033)->GetHWND(), 50307), 50322), &body);
+            EXPECT_EQ(picture.right - picture.left, c.pictureWidth);
+            EXPECT_EQ(body.bottom - body.top, c.bodyLines * kNoticeLine);
+        }
         EXPECT_FALSE(shown.spinnerShown);
         EXPECT_EQ(shown.meetNowShown, c.serviceEnabled);
         if (c.listAnswer) {
@@ -111,16 +124,18 @@ TEST_P(MessageArea, SaysWhatTheDayCallsFor) {
 }
 
 const MessageCase kMessageCases[] = {
-        {"today", 0, false, true, true, true, 0, "", "You have no meetings scheduled today.", 50463, ""},
-        {"yesterday", -1, false, true, true, true, 0, "", "You had no meetings scheduled on this day.", 50463, ""},
-        {"tomorrow", 1, false, true, true, true, 0, "", "You have no meetings scheduled on this day.", 50463, ""},
+        {"today", 0, false, true, true, true, 0, "", "You have no meetings scheduled today.", 50463, "", 100, 1},
+        {"yesterday", -1, false, true, true, true, 0, "", "You had no meetings scheduled on this day.", 50463, "",
+         100, 1},
+        {"tomorrow", 1, false, true, true, true, 0, "", "You have no meetings scheduled on this day.", 50463, "", 100,
+         1},
         {"wrong password", 0, false, false, false, true, 0, "", "Check your username or password in the Meetings tab in Options",
-         50464, "Meetings settings"},
+         50464, "Meetings settings", 140, 2},
         {"no calendar", 0, false, false, false, false, 0, "",
          "To view your meetings in Norrell Kelvo, in the Calendar tab in options, select the calendar that contains "
          "the meetings that you want to import.",
-         50463, "Calendar settings"},
-        {"list failed", 0, true, true, true, true, 5, "The meeting list could not be loaded.", "", 0, ""},
+         50463, "Calendar settings", 100, 2},
+        {"list failed", 0, true, true, true, true, 5, "The meeting list could not be loaded.", "", 0, "", 0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, MessageArea, ::testing::ValuesIn(kMessageCases), [](const auto& info) {
     std::string name = info.param.name;
@@ -582,6 +597,69 @@ TEST_F(TabTest, MeetNowFollowsTheAccountAsTheTabHearsOfIt) {
     fw::MeetingEvents(world()).setMeetingAccount(true, "corp.meravo.example");
     client.pumpUntilIdle();
     EXPECT_TRUE(read().meetNowEnabled);
+}
+
+}  // namespace
+
+namespace {
+
+// The message area from the tab's creation: "Loading..." under the spinner, kept while the account cannot list and
+// nothing has answered the tab yet, even when the framework hands over a list meanwhile.
+TEST_F(TabTest, LoadingShowsFromTheTabsCreationUntilAnAnswerComes) {
+    world().meetingAccountUsable(false);
+    world().answers().set("isMeetingAccountReady", 0);
+    world().answers().set("isCalendarReady", 0);
+    ASSERT_NO_FATAL_FAILURE(createTab());
+    host::MeetingsTab shown = read();
+    EXPECT_EQ(Joined(shown.paintedText), "Loading...") << describe();
+    EXPECT_TRUE(shown.spinnerShown);
+
+    fw::MeetingEvents(world()).meetingList({world().meetings().listDocument(2026, 12, 28, true)}, 2026, 12, 28);
+    client.pumpUntilIdle();
+    shown = read();
+    EXPECT_EQ(Joined(shown.paintedText), "Loading...") << describe();
+    EXPECT_TRUE(shown.spinnerShown);
+    EXPECT_FALSE(shown.noticeShown);
+
+    // Selecting the tab asks for its day; the answer brings the account's notice.
+    ASSERT_EQ(client.tabSelected(), S_OK);
+    client.pumpUntilIdle();
+    shown = read();
+    EXPECT_FALSE(shown.spinnerShown);
+    EXPECT_EQ(u8(shown.noticeText), "Check your username or password in the Meetings tab in Options") << describe();
+}
+
+// A list answer other than a final one, while the account cannot list and nobody has said whether the online
+// account is ready: Loading stays; hearing that the account is not ready brings the day's message.
+TEST_F(TabTest, AnUnusableAccountOfUnknownStateKeepsLoadingUntilItIsReportedNotReady) {
+    world().meetingAccountUsable(false);
+    world().answers().set("listMeetings", 30);
+    open();
+    host::MeetingsTab shown = read();
+    EXPECT_EQ(Joined(shown.paintedText), "Loading...") << describe();
+    EXPECT_TRUE(shown.spinnerShown);
+
+    fw::MeetingEvents(world()).setMeetingAccount(false, "corp.meravo.example");
+    client.pumpUntilIdle();
+    shown = read();
+    EXPECT_FALSE(shown.spinnerShown);
+    EXPECT_EQ(u8(shown.noticeText), "You have no meetings scheduled today.") << describe();
+}
+
+// A refresh the service refuses says so at once; the list asked for with it follows.
+TEST_F(TabTest, ARefusedRefreshSaysTheListCouldNotBeLoaded) {
+    world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
+    open();
+    world().answers().set("refreshMeetings", 5);
+    headerControl(20027)->Click();
+    MSG msg;
+    while (PeekMessageW(&msg, tab(), WM_MEETING_REFRESH, WM_MEETING_REFRESH, PM_REMOVE))
+        DispatchMessageW(&msg);
+    host::MeetingsTab shown = read();
+    EXPECT_FALSE(shown.listShown);
+    EXPECT_EQ(Joined(shown.paintedText), "The meeting list could not be loaded.") << describe();
+    client.pumpUntilIdle();
+    EXPECT_TRUE(read().listShown) << describe();
 }
 
 }  // namespace
