@@ -128,11 +128,17 @@ void Runtime::setLogFile(const std::filesystem::path& path) {
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     if (dir.has_parent_path())
         std::filesystem::create_directories(dir.parent_path(), ec);
-    if (!PrivateFolder(dir))
-        return;
     // Never through a link someone left at the name; a file left by an earlier process with the same id starts
-    // over.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // over. Another host that goes removes the folder once it holds no log, so a folder gone before the file was
+    // made is made again.
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 5; ++attempt) {
+        errno = 0;
+        if (PrivateFolder(dir))
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ENOENT)
+            return;
+    }
     if (fd < 0)
         return;
     m_logFile = ::fdopen(fd, "w");
