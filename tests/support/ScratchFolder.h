@@ -16,8 +16,9 @@ public:
     // name holds a "/").
     explicit ScratchFolder(const std::string& prefix) {
         std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / (prefix + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()))
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        std::string pattern = (temp / (prefix + "-XXXXXX")).string();
+        if (!ec && ::mkdtemp(pattern.data()))
             m_path = pattern;
     }
     ~ScratchFolder() {
