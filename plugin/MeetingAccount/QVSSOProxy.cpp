@@ -111,20 +111,10 @@ void CQVSSOProxy::OnSSOResult(int status, const WCHAR* result, void*) {
 void CQVSSOProxy::HandleSSOResult(int status, const std::u16string* result) {
     const std::string site = kelvoutils::toString(m_strSiteURL);
     if (status == 1 && result) {
-        std::u16string text(*result);
-        std::u16string userTag = ExtractTagValue(text, u"username");
-        std::u16string ticketTag = ExtractTagValue(text, u"ticket");
-        std::u16string ttlTag = ExtractTagValue(text, u"timetolive");
-        std::string userName = kelvoutils::toString(userTag);
-        std::string ticket = kelvoutils::toString(ticketTag);
-        const unsigned long timeToLive = kelvoutils::toUnsignedLong(ttlTag);
-        CMeetingAccountController::GetInstance()->SetSSOTicket(site, userName, ticket, timeToLive);
-        kelvoutils::secureEraseString(ticket);
-        kelvoutils::secureEraseString(userName);
-        Wipe(text);
-        Wipe(userTag);
-        Wipe(ticketTag);
-        Wipe(ttlTag);
+        SSOAnswer answer;
+        ReadSSOAnswer(*result, answer);
+        CMeetingAccountController::GetInstance()->SetSSOTicket(site, answer.userName, answer.ticket,
+                                                               answer.timeToLive);
         return;
     }
     CMeetingAccountController::GetInstance()->SetSSOTicket(site, std::string(), std::string(), 0);
@@ -141,4 +131,23 @@ std::u16string ExtractTagValue(const std::u16string& text, const std::u16string&
         return std::u16string();
     const size_t start = p + open.size();
     return q > start ? text.substr(start, q - start) : std::u16string();
+}
+
+SSOAnswer::~SSOAnswer() {
+    kelvoutils::secureEraseString(ticket);
+    kelvoutils::secureEraseString(userName);
+}
+
+void ReadSSOAnswer(const std::u16string& result, SSOAnswer& out) {
+    std::u16string userTag = ExtractTagValue(result, u"username");
+    std::u16string ticketTag = ExtractTagValue(result, u"ticket");
+    std::u16string ttlTag = ExtractTagValue(result, u"timetolive");
+    kelvoutils::secureEraseString(out.userName);
+    kelvoutils::secureEraseString(out.ticket);
+    out.userName = kelvoutils::toString(userTag);
+    out.ticket = kelvoutils::toString(ticketTag);
+    out.timeToLive = kelvoutils::toUnsignedLong(ttlTag);
+    Wipe(userTag);
+    Wipe(ticketTag);
+    Wipe(ttlTag);
 }

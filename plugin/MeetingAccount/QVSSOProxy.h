@@ -42,3 +42,17 @@ private:
 
 // The text between <tag> and the first </tag> after it; empty when either is missing.
 std::u16string ExtractTagValue(const std::u16string& text, const std::u16string& tag);
+
+// What a successful sign-on answers: the user name, the ticket and its time to live, from their tags. Both texts
+// are wiped when the answer goes.
+struct SSOAnswer {
+    SSOAnswer() = default;
+    SSOAnswer(const SSOAnswer&) = delete;
+    SSOAnswer& operator=(const SSOAnswer&) = delete;
+    ~SSOAnswer();
+
+    std::string userName;
+    std::string ticket;
+    unsigned long timeToLive = 0;
+};
+void ReadSSOAnswer(const std::u16string& result, SSOAnswer& out);

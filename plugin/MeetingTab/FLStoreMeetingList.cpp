@@ -1,34 +1,33 @@
 #include "FLStoreMeetingList.h"
 
+#include <windows.h>
+
 #include <climits>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
 #include "MeetingModelLog.h"
 #include "PLKCoreUtils/EncryptionUtils.h"
 #include "PLKCoreUtils/FileUtils.h"
 #include "SecureString.h"
+#include "StringHelper.h"
 #include "ecc/SafeBuffer.h"
 
 namespace {
 
 const char kCacheFile[] = "\\Norrell\\Solvane Communications\\Kelvo\\RQF\\Meeting Cache\\MeetingCache";
-const char kTempSuffix[] = ".tmp";
+const WCHAR kTempSuffix[] = u".tmp";
 
-// The cache path is kept in the client's form; file streams take the local form of it.
-std::string StreamPath(const std::string& path) {
-#ifdef _WIN32
-    return path;
-#else
-    std::string local = path;
-    for (char& c : local) {
-        if (c == '\\')
-            c = '/';
+// Writes every byte; false on the first failed write.
+bool WriteAll(HANDLE file, const char* data, size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0)
+            return false;
+        data += written;
+        size -= written;
     }
-    return local;
-#endif
+    return true;
 }
 
 }  // namespace
@@ -52,30 +51,28 @@ void FLStoreMeetingList::SaveToFile(const std::string& listXml) {
     if (!PLKCoreUtils::FileUtils::fileExists(m_strCachePath))
         PLKCoreUtils::FileUtils::createParentDirectory(m_strCachePath);
 
-    const std::filesystem::path target(StreamPath(m_strCachePath));
-    const std::filesystem::path temp(StreamPath(m_strCachePath + kTempSuffix));
-    std::error_code ignored;
-    {
-        std::ofstream out(temp, std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            MODEL_LOG(1, "FLStoreMeetingList::SaveToFile. Open file failed.");
-            return;
-        }
-        out.write(cipher.data(), static_cast<std::streamsize>(cipher.size()));
-        out.flush();
-        out.close();
-        if (out.fail()) {
-            MODEL_LOG(1, "FLStoreMeetingList::SaveToFile. Write file failed.");
-            std::filesystem::remove(temp, ignored);
-            return;
-        }
+    const std::u16string target = StringToWString(m_strCachePath);
+    const std::u16string temp = target + kTempSuffix;
+    // Whatever stands at the temporary name (a file left by a crash, a link someone planted) goes first, and the
+    // new file is made only where nothing stands: never written through a link. It is the user's alone, as the
+    // key is.
+    DeleteFileW(temp.c_str());
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        MODEL_LOG(1, "FLStoreMeetingList::SaveToFile. Open file failed.");
+        return;
+    }
+    const bool written = WriteAll(file, cipher.data(), cipher.size()) && FlushFileBuffers(file);
+    const bool closed = CloseHandle(file);
+    if (!written || !closed) {
+        MODEL_LOG(1, "FLStoreMeetingList::SaveToFile. Write file failed.");
+        DeleteFileW(temp.c_str());
+        return;
     }
     // A cache path that cannot take the new file (a folder in the way, no rights) is a path that does not open.
-    std::error_code error;
-    std::filesystem::rename(temp, target, error);
-    if (error) {
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         MODEL_LOG(1, "FLStoreMeetingList::SaveToFile. Open file failed.");
-        std::filesystem::remove(temp, ignored);
+        DeleteFileW(temp.c_str());
     }
 }
 

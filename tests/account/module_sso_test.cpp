@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "HostTestSupport.h"
+#include "ScratchFolder.h"
 #include "fw/Events.h"
 #include "fw/StandIns.h"
 #include "host/Client.h"
@@ -20,10 +21,7 @@ namespace {
 class ModuleSSOTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("kelvo-account-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_root);
+        ASSERT_FALSE(m_root.empty());
         win32::SetShellFolderRoot(m_root.string());
         ASSERT_PLUGIN_LOADED(client);
         ASSERT_EQ(client.initialise(), S_OK);
@@ -35,8 +33,6 @@ protected:
     void TearDown() override {
         if (m_library)
             FreeLibrary(m_library);
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
     // The library the module loaded: the same file, so the same instance.
@@ -57,7 +53,8 @@ protected:
         return nullptr;
     }
 
-    std::filesystem::path m_root;
+    testsupport::ScratchFolder m_scratch{"kelvo-account"};
+    const std::filesystem::path m_root = m_scratch.path();
     host::Client client;
     HMODULE m_library = nullptr;
 };

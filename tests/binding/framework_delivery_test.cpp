@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "BindingFixture.h"
+#include "ScratchFolder.h"
 #include "SolvaneServices.h"
 
 namespace {
@@ -80,7 +81,8 @@ TEST_F(BindingTest, ObjectsHandedOutOutliveTheirWithdrawnService) {
 }
 
 TEST_F(BindingTest, ConfigurationLoadsFromAFile) {
-    const std::string path = ::testing::TempDir() + "/binding_config.txt";
+    const testsupport::ScratchFolder folder("kelvo-binding");
+    const std::string path = (folder.path() / "binding_config.txt").string();
     {
         std::ofstream out(path);
         out << "# demo\nMeetings_Enabled=TRUE\nConfMediaType=BridgeOnly\nPresenceServerType=\n";

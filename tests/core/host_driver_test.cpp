@@ -133,6 +133,33 @@ std::filesystem::path FreshFolder(const std::string& name) {
     return dir;
 }
 
+// Whatever a module hands the logger, each record of the file is one line, its text cut at the line buffer.
+TEST(HostRuntime, EachRecordOfTheFileIsOneLineWithItsControlCharactersEscaped) {
+    host::Client client;
+    host::Runtime& runtime = client.runtime();
+    runtime.Log(1, "a\nb.cpp", u"m.so", 1, "F\r", u"one\r\n2026-12-28 [1] forged\x01\u2028end");
+    std::u16string longText(2000, u'y');
+    longText[1022] = u'\n';  // its escape would end past the limit
+    runtime.Log(1, "a.cpp", u"m.so", 2, "f", longText.c_str());
+    std::u16string pair(1022, u'z');
+    pair += u"\U0001F600";  // a surrogate pair across the limit
+    runtime.Log(1, "a.cpp", u"m.so", 3, "f", pair.c_str());
+
+    std::ifstream file(runtime.logFile());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("[1] F\\r (a\\nb.cpp:1) one\\r\\n2026-12-28 [1] forged\\x01\\u2028end"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("(a.cpp:2) " + std::string(1022, 'y')), std::string::npos);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 2), "yy") << "cut inside the escape";
+    EXPECT_NE(lines[2].find(std::string(1022, 'z')), std::string::npos);
+    EXPECT_EQ(lines[2].back(), 'z') << "half a pair was written";
+    // The records as the module gave them are kept whole.
+    EXPECT_EQ(client.logLines()[1].text, longText);
+}
+
 TEST(HostRuntime, TheLogGoesToAFolderOnlyTheUserOpensAndNeverThroughALink) {
     const auto dir = FreshFolder("kelvo-log-test");
     const auto target = std::filesystem::temp_directory_path() / ("kelvo-log-target-" + std::to_string(::getpid()));
@@ -167,6 +194,8 @@ TEST(HostRuntime, TheHostRemovesTheLogItMadeUnlessItIsKept) {
     }
     EXPECT_TRUE(std::filesystem::exists(kept));
     std::filesystem::remove(kept);
+    std::error_code inUse;  // another host of the run may still log there
+    std::filesystem::remove(kept.parent_path(), inUse);
 }
 
 }  // namespace

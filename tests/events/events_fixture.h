@@ -21,6 +21,7 @@
 #include "MeetingServiceCallback.h"
 #include "MeetingSink.h"
 #include "MeetingTimer.h"
+#include "ScratchFolder.h"
 #include "UIThreadHandOver.h"
 #include "fw/Events.h"
 #include "fw/StandIns.h"
@@ -150,6 +151,8 @@ struct UtcZone {
 class EventsTest : public ::testing::Test {
 protected:
     EventsTest() {
+        // A list of today goes to the cache under the user's folders: these are the test's own.
+        win32::SetShellFolderRoot(m_root.path().string());
         SetPluginRuntime(&runtime);
         // As the plug-in's initialisation does on the user-interface thread.
         CUIThreadHandOver::Start();
@@ -207,6 +210,7 @@ protected:
     }
 
     size_t m_linesSeen = 0;
+    testsupport::ScratchFolder m_root{"kelvo-events"};
     host::Runtime runtime;
     UtcZone zone;
     win32::ManualClock clock{2026, 12, 28, 9, 0, 0};

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "HostTestSupport.h"
+#include "ScratchFolder.h"
 #include "fw/Conversations.h"
 #include "fw/Events.h"
 #include "host/SelectionContexts.h"
@@ -31,17 +32,10 @@ inline std::string u8(const std::u16string& s) {
 class InstantMeetingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("kelvo-instant-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_root);
+        ASSERT_FALSE(m_root.empty());
         win32::SetShellFolderRoot(m_root.string());
         world().meetingAccountUsable(true);
         ASSERT_PLUGIN_LOADED(client);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
     fw::World& world() { return client.framework(); }
@@ -119,7 +113,8 @@ protected:
         return false;
     }
 
-    std::filesystem::path m_root;
+    testsupport::ScratchFolder m_scratch{"kelvo-instant"};
+    const std::filesystem::path m_root = m_scratch.path();
     host::Client client;
 };
 

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "HostTestSupport.h"
+#include "ScratchFolder.h"
 #include "win32/testing.h"
 
 namespace lifecycle_test {
@@ -25,16 +26,9 @@ inline std::string u8(const std::u16string& s) {
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("kelvo-lifecycle-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_root);
+        ASSERT_FALSE(m_root.empty());
         win32::SetShellFolderRoot(m_root.string());
         ASSERT_PLUGIN_LOADED(client);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
     // Closes the meetings feature gate: meetings off and no calendar integration.
@@ -87,7 +81,8 @@ protected:
         client.pumpUntilIdle();
     }
 
-    std::filesystem::path m_root;
+    testsupport::ScratchFolder m_scratch{"kelvo-lifecycle"};
+    const std::filesystem::path m_root = m_scratch.path();
     host::Client client;
 };
 

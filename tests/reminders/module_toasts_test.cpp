@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "HostTestSupport.h"
+#include "ScratchFolder.h"
 #include "fw/Events.h"
 #include "fw/MeetingWorld.h"
 #include "win32/testing.h"
@@ -16,10 +17,7 @@ class ModuleToastsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         win32::SetTimeZone("UTC");
-        m_root = std::filesystem::temp_directory_path() /
-                 ("kelvo-toasts-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_root);
+        ASSERT_FALSE(m_root.empty());
         win32::SetShellFolderRoot(m_root.string());
         ASSERT_PLUGIN_LOADED(client);
         world().contacts().add({"bo@corp.example", "bo@mail.example", "Bo Host", "", "", true, 2});
@@ -30,15 +28,12 @@ protected:
         client.tabCreated();
         client.pumpUntilIdle();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
     fw::World& world() { return client.framework(); }
     const std::vector<host::Toast>& toasts() { return client.notifications().toasts(); }
 
     win32::ManualClock clock{2026, 12, 28, 9, 26, 0};
-    std::filesystem::path m_root;
+    testsupport::ScratchFolder m_scratch{"kelvo-toasts"};
+    const std::filesystem::path m_root = m_scratch.path();
     host::Client client;
 };
 

@@ -13,6 +13,7 @@
 #include "CalendarMgr.h"
 #include "HostTestSupport.h"
 #include "MeetingObserver.h"
+#include "ScratchFolder.h"
 #include "kelvoutils/HideWnd.h"
 #include "fw/StandIns.h"
 #include "host/Client.h"
@@ -53,10 +54,7 @@ protected:
     void SetUp() override {
         win32::SetTimeZone("UTC");
         W32SetUserLocale("en-US");
-        m_root = std::filesystem::temp_directory_path() /
-                 ("kelvo-tab-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_root);
+        ASSERT_FALSE(m_root.empty());
         win32::SetShellFolderRoot(m_root.string());
         world().signedInUser("ana@corp.example");
         world().meetingAccountUsable(true);
@@ -65,10 +63,6 @@ protected:
         // The feature set reports started once the plug-in is signed in, as the framework's does.
         world().featureSets().outcome(fw::FeatureSetOutcome::Pending);
         ASSERT_PLUGIN_LOADED(client);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
     fw::World& world() { return client.framework(); }
@@ -162,7 +156,8 @@ protected:
     }
 
     win32::ManualClock clock{kYear, kMonth, kDay, 9, 0};
-    std::filesystem::path m_root;
+    testsupport::ScratchFolder m_scratch{"kelvo-tab"};
+    const std::filesystem::path m_root = m_scratch.path();
     host::Client client;
 };
 

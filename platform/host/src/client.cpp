@@ -196,8 +196,10 @@ Client::~Client() {
         const std::filesystem::path log = m_runtime.logFile();
         m_runtime.setLogFile({});
         std::error_code ec;
-        if (!log.empty())
-            std::filesystem::remove(log, ec);
+        if (!log.empty() && std::filesystem::remove(log, ec) && log == defaultLogFile()) {
+            // The user's log folder goes with its last log; one another host still writes in stays.
+            ::rmdir(log.parent_path().c_str());
+        }
     }
 }
 

@@ -35,6 +35,68 @@ HMODULE HostResources() {
     return module;
 }
 
+// A record of the log file is one line, as the client's logger writes it: control characters are written as
+// escapes and the text ends at the logger's 1024-character line buffer (with its terminating zero).
+constexpr size_t kLineLimit = 1023;
+
+void Escape(std::string& out, unsigned c) {
+    static const char kHex[] = "0123456789ABCDEF";
+    if (c == '\n') {
+        out += "\\n";
+    } else if (c == '\r') {
+        out += "\\r";
+    } else if (c == '\t') {
+        out += "\\t";
+    } else {
+        out += c <= 0xFF ? "\\x" : "\\u";
+        if (c > 0xFF) {
+            out += kHex[(c >> 12) & 0xF];
+            out += kHex[(c >> 8) & 0xF];
+        }
+        out += kHex[(c >> 4) & 0xF];
+        out += kHex[c & 0xF];
+    }
+}
+
+bool IsControl(unsigned c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+std::string OneLine(const std::u16string& text) {
+    std::u16string kept;
+    std::string escaped;
+    size_t length = 0;  // in UTF-16 units, escapes counted as written
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        std::string piece;
+        const bool pair =
+            c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (IsControl(c))
+            Escape(piece, c);
+        const size_t units = !piece.empty() ? piece.size() : pair ? 2 : 1;
+        if (length + units > kLineLimit)
+            break;
+        length += units;
+        if (!piece.empty()) {
+            escaped += win32::Utf16ToUtf8(kept) + piece;
+            kept.clear();
+        } else {
+            kept.append(text, i, units);
+            i += units - 1;
+        }
+    }
+    return escaped + win32::Utf16ToUtf8(kept);
+}
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F)
+            Escape(out, c);
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 Runtime::Runtime() { setIconResource(u"MainIcon", HostResources(), kMainIconId); }
@@ -92,8 +154,8 @@ void Runtime::Log(int level, const char* sourceFile, LPCWSTR moduleFileName, int
     std::lock_guard<std::mutex> lock(m_logMutex);
     l.enabled = level <= m_maxLevel;
     if (m_logFile) {
-        std::fprintf(m_logFile, "%s [%d] %s (%s:%d) %s\n", stamp, level, l.function.c_str(), l.sourceFile.c_str(), line,
-                     win32::Utf16ToUtf8(l.text).c_str());
+        std::fprintf(m_logFile, "%s [%d] %s (%s:%d) %s\n", stamp, level, OneLine(l.function).c_str(),
+                     OneLine(l.sourceFile).c_str(), line, OneLine(l.text).c_str());
         std::fflush(m_logFile);
     }
     m_lines.push_back(std::move(l));
@@ -128,11 +190,17 @@ void Runtime::setLogFile(const std::filesystem::path& path) {
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     if (dir.has_parent_path())
         std::filesystem::create_directories(dir.parent_path(), ec);
-    if (!PrivateFolder(dir))
-        return;
     // Never through a link someone left at the name; a file left by an earlier process with the same id starts
-    // over.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // over. Another host that goes removes the folder once it holds no log, so a folder gone before the file was
+    // made is made again.
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 5; ++attempt) {
+        errno = 0;
+        if (PrivateFolder(dir))
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ENOENT)
+            return;
+    }
     if (fd < 0)
         return;
     m_logFile = ::fdopen(fd, "w");

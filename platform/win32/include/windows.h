@@ -9,6 +9,7 @@
 #include "win32/loader.h"
 #include "win32/resource.h"
 #include "win32/shell.h"
+#include "win32/file.h"
 #include "win32/window.h"
 #include "win32/text.h"
 #include "win32/gdi.h"
