@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,11 +29,16 @@ std::string readAll(const fs::path& path) {
 }
 
 // The arguments are the test's own fixed words, so the shell sees nothing from outside.
-DemoRun demo(const std::string& args) {
+// The demo runs under a temporary folder of its own (tmp when given, else one removed after the run).
+DemoRun demo(const std::string& args, const fs::path& tmp = {}) {
     static int n = 0;
     const fs::path err = fs::temp_directory_path() / ("kelvo-demo-test-" + std::to_string(::getpid()) + "-" +
                                                       std::to_string(++n) + ".err");
-    const std::string command = std::string(KELVO_BIN_DIR "/kelvo-host ") + args + " 2>" + err.string();
+    // The demo keeps its host log for the user to read; its own temporary folder takes that with it.
+    const testsupport::ScratchFolder temp("kelvo-demo-tmp");
+    const fs::path& tmpdir = tmp.empty() ? temp.path() : tmp;
+    const std::string command =
+        "TMPDIR=" + tmpdir.string() + " " + KELVO_BIN_DIR "/kelvo-host " + args + " 2>" + err.string();
     DemoRun r;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -232,7 +239,9 @@ TEST_F(DemoHostTest, OptionsAreCheckedBeforeTheRoad) {
 }
 
 TEST_F(DemoHostTest, TheDefaultDataFolderGoesWhenTheDemoEndsOneNamedStays) {
-    const DemoRun r = demo("--until cache");
+    const fs::path tmp = m_dir / "tmp";
+    fs::create_directories(tmp);
+    const DemoRun r = demo("--until cache", tmp);
     ASSERT_EQ(r.status, 0) << r.err;
     const size_t at = r.out.find("data folder ");
     ASSERT_NE(at, std::string::npos);
@@ -240,6 +249,7 @@ TEST_F(DemoHostTest, TheDefaultDataFolderGoesWhenTheDemoEndsOneNamedStays) {
     ASSERT_NE(end, std::string::npos) << r.out.substr(0, 400);
     const fs::path used = r.out.substr(at + 12, end - at - 12);
     EXPECT_TRUE(has(r.out, "written: " + used.string() + "/AppData/Local/"));
+    EXPECT_EQ(used.parent_path(), tmp);
     EXPECT_FALSE(fs::exists(used)) << used;
 
     const fs::path kept = m_dir / "data";
