@@ -638,12 +638,13 @@ void CAddedStatusDPL::OnSiteContentChange(WORD, WORD, HWND, BOOL&) {
 }
 
 void CAddedStatusDPL::OnBtnOK() {
-    Info().ShowParts(0, 1);
     Site().Enable(0);
     View().m_nBusy = 1;
     std::u16string site = NormalisedSite();
     Site().SetSiteURL(site);
     View().m_strSiteURL = site;
+    // Setting the site runs the typing handler, which hides the prompts: the wait prompt goes up after it.
+    Info().ShowParts(0, 1);
     PLUGIN_LOG(3, u"CAddedStatusDPL::OnBtnOK(), siteURL : " + site);
     if (!User().IsUserNameVisible()) {
         std::u16string message;
@@ -691,6 +692,7 @@ void CAddedStatusDPL::OnButtonCheckSSO() {
         Controller()->SetMeetingAccount(WStringToString(item->GetSiteURL()), std::string(), password);
     } else {
         View().m_nSSOState = 2;
+        Info().ShowParts(0, 1);
         const std::string narrow = WStringToString(site);
         if (!Controller()->CheckSSOSite(narrow)) {
             // Without a service no answer would ever come.

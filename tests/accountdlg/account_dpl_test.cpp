@@ -78,6 +78,25 @@ TEST_F(AccountDialogTest, DplAddChecksAnUnknownSiteOnceThenSignsOn) {
     EXPECT_EQ(world().meetingAccounts()[0].ssoState, 1);
 }
 
+// A site the service already knows signs on by SSO goes to the sign-on library at OK, without a check, and the dialog
+// waits for it with its wait prompt up.
+TEST_F(AccountDialogTest, DplAddOnAKnownSsoSiteWaitsForTheSignOn) {
+    signIn(true);
+    accounts().ssoSite("corp.meravo.com", 1);
+    run({
+        [] { av::Type(av::kSiteEdit, u"corp.meravo.com"); },
+        [] { av::Click(av::kOK); },
+        [this] { library()->answer(1, kTicket); },
+    });
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[2].state, "busy") << describe(views[2]);
+    EXPECT_TRUE(views[2].waiting) << describe(views[2]);
+    EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 0u);
+    EXPECT_EQ(library()->pendingSite(), u"");
+    EXPECT_TRUE(sentSecret("setSSOTicket", "TK-1"));
+    EXPECT_FALSE(views[3].open) << describe(views[3]);
+}
+
 TEST_F(AccountDialogTest, DplAddOnASiteKnownNotToBeSsoTakesCredentials) {
     signIn(true);
     accounts().ssoSite("plain.meravo.com", 0, true);
@@ -148,6 +167,7 @@ TEST_F(AccountDialogTest, DplACheckAnsweredAfterTheDialogClosedStartsNothing) {
     });
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[2].state, "busy") << describe(views[2]);
+    EXPECT_TRUE(views[2].waiting) << describe(views[2]);  // while the check is out
     EXPECT_EQ(count("MeetingAccountService::checkSSOSite"), 1u);
 
     run({[this] { fw::MeetingEvents(world()).isSSOSite("corp.meravo.com", 1); }});
