@@ -184,11 +184,12 @@ TEST_F(TklPaint, AnAnimationShowsItsFrameAndAMemoScrollsWithinItsBox) {
     EXPECT_GT(Count(image, RECT{14, 92, 60, 112}, Dark), 10);
     EXPECT_EQ(Count(image, RECT{118, 92, 138, 112}, [](COLORREF c) { return c == RGB(192, 192, 192); }), 0);
 
-    memo->SetWindowTextW(u"Meeting topic: planning\r\nStart time: 11:00\r\nMeeting number: 2210\r\nOne more line");
+    memo->SetWindowTextW(u"Meeting-topic-quarterly-planning-with-a-long-name\r\nStart time: 11:00\r\nMeeting number: 2210\r\nOne more line");
     image = Picture(dialog);
     // A scroll bar at its right, and no text over its bottom border or margin.
     EXPECT_EQ(image.At(130, 93), RGB(192, 192, 192));
     EXPECT_EQ(image.At(130, 112), RGB(240, 240, 240));
+    EXPECT_EQ(Count(image, RECT{122, 91, 139, 113}, Dark), 0);  // the lines wrap before the bar
     EXPECT_EQ(Count(image, RECT{14, 112, 118, 113}, Dark), 0);
     EXPECT_GT(Count(image, RECT{14, 92, 118, 112}, Dark), 20);
 }
