@@ -154,11 +154,12 @@ TEST_F(TklPaint, DisabledControlsAreGreyInTextAndBorder) {
     EXPECT_EQ(image.At(10, 46), RGB(204, 204, 204));
     EXPECT_EQ(image.At(50, 34), RGB(204, 204, 204));
 
-    // Enabled, it looks as the other.
+    // Enabled and disabled, each shows its new look at once.
     Control(dialog, 301)->EnableWindow(TRUE);
-    InvalidateRect(Control(dialog, 301)->GetHWND(), nullptr, TRUE);
+    Control(dialog, 302)->EnableWindow(FALSE);
     const win32::screen::Image after = Picture(dialog);
     EXPECT_EQ(after.At(10, 46), RGB(0, 0, 0));
+    EXPECT_EQ(after.At(100, 46), RGB(204, 204, 204));
 }
 
 TEST_F(TklPaint, ThePasswordFieldShowsOneMaskPerTypedCharacterAndNeverTheText) {

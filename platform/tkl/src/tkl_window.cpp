@@ -852,6 +852,10 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(win->GetFont());
+        case WM_ENABLE:
+            // A control shows its enabled or disabled look as soon as it changes.
+            InvalidateRect(hwnd, nullptr, TRUE);
+            break;
         case WM_SETTEXT: {
             Impl* impl = TklWinAccess::Impl(win);
             if (kind == "password") {
