@@ -754,13 +754,12 @@ void Paint(CTklWin* win, HDC hdc) {
     RECT rc{};
     ::GetClientRect(win->GetHWND(), &rc);
     const std::string& kind = win->GetKind();
-    const int dpi = win->GetDpi();
     const bool enabled = win->IsWindowEnabled() != FALSE;
     if (TklWinAccess::HasBk(win) || kind == "window" || kind == "layout") FillWith(hdc, rc, win->GetBkColor());
     if (win->GetBkPicture()) {
         if (ITklPic* pic = CTklApp::GetPic(win->GetBkPicture())) pic->Draw(hdc, rc, 0);
     }
-    if (kind == "layout" && TklWinAccess::Impl(win)->framePic) PaintFrame(win, hdc, rc, dpi);
+    if (kind == "layout" && TklWinAccess::Impl(win)->framePic) PaintFrame(win, hdc, rc, win->GetDpi());
     // A check box or radio button draws its picture as the box, a square at its left, and its label beside it.
     const bool boxed = kind == "check" || kind == "radio";
     const bool edit = IsEditKind(kind);
@@ -800,6 +799,7 @@ void Paint(CTklWin* win, HDC hdc) {
                                                                          : win->GetTextColor();
     SetTextColor(hdc, enabled ? color : kDisabledText);
     if (edit) {
+        const int dpi = win->GetDpi();
         InflateRect(&textRc, -Scale(kEditMarginX, dpi), -Scale(kEditMarginY, dpi));
         if (kind == "memo") {
             PaintMemoText(hdc, text, textRc, rc, dpi);
