@@ -775,8 +775,9 @@ void Paint(CTklWin* win, HDC hdc) {
         RECT picRc = rc;
         if (boxed) picRc.right = textRc.left;
         pic->Draw(hdc, picRc, state);
-        // A picture without a disabled state of its own is greyed at its border.
-        if (!enabled && (IsButtonKind(kind) || edit) && pic->GetStateCount() <= 3) {
+        // A picture without a disabled state of its own is greyed at its border (a combo's arrow has none: the
+        // edit it opens for shows it).
+        if (!enabled && ((IsButtonKind(kind) && kind != "combo") || edit) && pic->GetStateCount() <= 3) {
             HBRUSH grey = CreateSolidBrush(kDisabledBorder);
             FrameRect(hdc, &picRc, grey);
             DeleteObject(grey);
