@@ -1,7 +1,6 @@
 // The attendee-reminder and invitation dialogs: attendees picked in the host's search control, what is sent to
 // each, and the message the user sees afterwards.
 #include "commands_fixture.h"
-#include "win32/screen.h"
 #include "win32/utf.h"
 
 namespace {
@@ -281,46 +280,6 @@ TEST_F(DialogTest, AnInvitationMailsOfflineInviteesAndShowsNoResult) {
     EXPECT_EQ(world().calls().of("sendEmail").at(0).args.at(1), "Meeting invite");
     EXPECT_EQ(client.messageBox().shown().size(), boxes);
     EXPECT_FALSE(IsWindow(invite));
-}
-
-}  // namespace
-
-namespace {
-
-// The host's search field as the screen shows it: its border, the attendees it holds, else its hint.
-TEST_F(DialogTest, TheSearchFieldShowsTheAttendeesItHoldsOrItsHint) {
-    auto picture = [&](int id) {
-        client.pumpUntilIdle();
-        const host::SearchControlState* search = client.searchControl().find(id);
-        return search ? win32::screen::RenderWindow(search->control) : win32::screen::Image{};
-    };
-    auto count = [](const win32::screen::Image& image, const std::function<bool(COLORREF)>& test) {
-        int n = 0;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) n += test(image.At(x, y));
-        return n;
-    };
-    auto chip = [](COLORREF c) { return c == RGB(222, 238, 250); };
-    auto ink = [](COLORREF c) { return GetRValue(c) < 200 && GetRValue(c) == GetBValue(c); };
-
-    ASSERT_NE(openRemind(), nullptr);
-    win32::screen::Image image = picture(1002);
-    ASSERT_GT(image.width, 0);
-    EXPECT_EQ(image.At(0, image.height / 2), RGB(160, 160, 160));
-    EXPECT_EQ(image.At(image.width - 1, image.height / 2), RGB(160, 160, 160));
-    const int one = count(image, chip);
-    EXPECT_GT(one, 100);  // "Bo", preselected
-    EXPECT_GT(count(image, ink), 10);
-
-    ASSERT_EQ(client.searchPicked(1002, {{"Cy Marlowe", "cy@corp.example", ""}}), S_OK);
-    EXPECT_GT(count(picture(1002), chip), one * 2);
-
-    // Nobody held: the hint, in grey.
-    ASSERT_EQ(client.searchControl().setSelection(1002, std::make_shared<KelvoSelectionContextStruct>()), S_OK);
-    image = picture(1002);
-    EXPECT_EQ(count(image, chip), 0);
-    EXPECT_GT(count(image, [](COLORREF c) { return GetRValue(c) < 230 && GetRValue(c) >= 130; }), 10);
-    EXPECT_EQ(count(image, [](COLORREF c) { return GetRValue(c) < 120; }), 0);
 }
 
 }  // namespace

@@ -634,18 +634,14 @@ void Demo::moveClock() {
     std::printf("   timer messages on the tab window meanwhile: %zu\n", timers);
 }
 
-// The screen at its resolution, which every top-level window has (the hub, the dialogs, the menus); the hub's size
-// scaled as a client at that resolution makes it.
+// The hub's window at the screen's resolution, its size scaled as a client at that resolution makes it.
 void Demo::prepareScreen() {
     if (m_o.dpi == 96)
         return;
-    std::vector<win32::Monitor> screen = win32::VirtualScreen();
-    for (win32::Monitor& monitor : screen)
-        monitor.dpi = m_o.dpi;
-    win32::SetVirtualScreen(screen);
     HWND hub = m_client->hub().window();
     RECT r{};
     GetWindowRect(hub, &r);
+    win32::SetWindowDpi(hub, static_cast<UINT>(m_o.dpi), false);
     MoveWindow(hub, r.left, r.top, MulDiv(r.right - r.left, m_o.dpi, 96), MulDiv(r.bottom - r.top, m_o.dpi, 96), TRUE);
 }
 
