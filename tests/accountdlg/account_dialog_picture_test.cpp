@@ -41,3 +41,29 @@ TEST_F(AccountDialogTest, OverAWindowAt144DpiTheWholeDialogIsAt144) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Delete prompt shows its info picture and its text on the band, not the band over them.
+TEST_F(AccountDialogTest, TheDeletePromptShowsItsPictureAndTextOverItsBand) {
+    world().meetingAccounts({Account("acme.meravo.com", "ann", "pw")});
+    world().meetingAccountUsable(true);
+    signIn();
+    win32::screen::Image image;
+    run({
+        [] { av::Click(av::kDelete); },
+        [&] {
+            ASSERT_NE(av::Prompt(), nullptr);
+            image = win32::screen::RenderWindow(av::Prompt()->GetHWND());
+            av::ClickPrompt(av::kNo);
+        },
+    });
+    ASSERT_EQ(image.width, 350);
+    EXPECT_EQ(image.At(20, 55), RGB(0x04, 0x9F, 0xD9));  // the info picture at (13, 39)-(45, 71)
+    int ink = 0;
+    for (int y = 36; y < 76; ++y)
+        for (int x = 54; x < 335; ++x) ink += GetRValue(image.At(x, y)) < 100;
+    EXPECT_GT(ink, 100);  // "You must provide your host account information..."
+}
+
+}  // namespace

@@ -854,8 +854,8 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(win->GetFont());
         case WM_ENABLE:
-            // A control shows its enabled or disabled look as soon as it changes.
-            InvalidateRect(hwnd, nullptr, TRUE);
+            // A control shows its enabled or disabled look as soon as it changes; containers look the same either way.
+            if (kind != "layout" && kind != "window") InvalidateRect(hwnd, nullptr, TRUE);
             break;
         case WM_SETTEXT: {
             Impl* impl = TklWinAccess::Impl(win);
