@@ -14,10 +14,7 @@ class SearchFieldTest : public CommandsTest {
 protected:
     void SetUp() override {
         CommandsTest::SetUp();
-        fw::ContactInfo bo;
-        bo.uri = bo.email = bo.imAddress = "bo@corp.example";
-        bo.displayName = "Bo";
-        world().contacts().add(bo);
+        // The meeting the user hosts, with one attendee the dialog preselects (shown by address: no contact).
         world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 60, true, 1));
     }
 };
@@ -48,11 +45,11 @@ TEST_F(SearchFieldTest, TheSearchFieldShowsTheAttendeesItHoldsOrItsHint) {
     EXPECT_EQ(image.At(0, image.height / 2), RGB(160, 160, 160));
     EXPECT_EQ(image.At(image.width - 1, image.height / 2), RGB(160, 160, 160));
     const int one = count(image, chip);
-    EXPECT_GT(one, 100);  // "Bo", preselected
+    EXPECT_GT(one, 100);  // the attendee, preselected
     EXPECT_GT(count(image, ink), 10);
 
     ASSERT_EQ(client.searchPicked(1002, {{"Cy Marlowe", "cy@corp.example", ""}}), S_OK);
-    EXPECT_GT(count(picture(1002), chip), one * 2);
+    EXPECT_GT(count(picture(1002), chip), one + 400);  // a second label beside the first
 
     // Nobody held: the hint, in grey.
     ASSERT_EQ(client.searchControl().setSelection(1002, std::make_shared<KelvoSelectionContextStruct>()), S_OK);
