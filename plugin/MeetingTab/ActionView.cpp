@@ -46,7 +46,8 @@ BOOL CActionView::Create(QZ::CTklWin* parent, int layoutItemId) {
     m_btnMeetNow.SetPictures(QZ::CTklApp::GetPic(kLeftPicId), QZ::CTklApp::GetPic(kMiddlePicId),
                              QZ::CTklApp::GetPic(kRightPicId));
     DeleteButtonFont();
-    m_hButtonFont = CreateButtonFont(GetDpi());
+    m_btnMeetNow.m_nDpi = GetDpi();
+    m_hButtonFont = CreateButtonFont(m_btnMeetNow.m_nDpi);
     m_btnMeetNow.m_hFontOverride = m_hButtonFont;
     m_btnMeetNow.m_clrOverride = GetColor(kButtonTextColor);
     m_btnMeetNow.EnableWindow(AccountUsable());

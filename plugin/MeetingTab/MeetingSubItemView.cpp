@@ -137,6 +137,11 @@ HFONT CreateSubItemFont(int points, int dpi) {
 
 // ----- three-slice text ----------------------------------------------------------------------------------------
 
+namespace {
+// A length at 96 dpi at another.
+int Scaled(int length, int dpi) { return dpi == 96 ? length : MulDiv(length, dpi, 96); }
+}  // namespace
+
 void CImageText::SetPictures(QZ::ITklPic* left, QZ::ITklPic* middle, QZ::ITklPic* right) {
     m_pLeftPic = left;
     m_pMiddlePic = middle;
@@ -148,10 +153,10 @@ RECT CImageText::CalcRect(RECT& out, const std::u16string& text, HFONT font) {
         out = m_rcFixed;
         return out;
     }
-    auto w = [](const QZ::ITklPic* pic) { return pic ? pic->GetWidth() : 0; };
-    auto h = [](const QZ::ITklPic* pic) { return pic ? pic->GetHeight() : 0; };
+    auto w = [this](const QZ::ITklPic* pic) { return pic ? Scaled(pic->GetWidth(), m_nDpi) : 0; };
+    auto h = [this](const QZ::ITklPic* pic) { return pic ? Scaled(pic->GetHeight(), m_nDpi) : 0; };
     const RECT textRect = GetTextRect(text, font);
-    const int middle = std::max(w(m_pMiddlePic), std::max(Width(textRect), m_nMinTextWidth));
+    const int middle = std::max(w(m_pMiddlePic), std::max(Width(textRect), Scaled(m_nMinTextWidth, m_nDpi)));
     const int height = std::max(h(m_pMiddlePic), Height(textRect));
     out = RECT{0, 0, w(m_pLeftPic) + middle + w(m_pRightPic), height};
     return out;
@@ -164,8 +169,8 @@ bool CImageText::Draw(HDC hdc, const std::u16string& text, RECT rc, int state, H
     if (m_clrOverride) color = m_clrOverride;
     const int oldMode = SetBkMode(hdc, TRANSPARENT);
 
-    const RECT left{rc.left, rc.top, rc.left + m_pLeftPic->GetWidth(), rc.bottom};
-    const RECT right{rc.right - m_pRightPic->GetWidth(), rc.top, rc.right, rc.bottom};
+    const RECT left{rc.left, rc.top, rc.left + Scaled(m_pLeftPic->GetWidth(), m_nDpi), rc.bottom};
+    const RECT right{rc.right - Scaled(m_pRightPic->GetWidth(), m_nDpi), rc.top, rc.right, rc.bottom};
     const RECT middle{left.right, rc.top, right.left, rc.bottom};
     m_pLeftPic->Draw(hdc, left, state);
     m_pMiddlePic->Draw(hdc, middle, state);
@@ -174,7 +179,7 @@ bool CImageText::Draw(HDC hdc, const std::u16string& text, RECT rc, int state, H
     // The text keeps its own size over a slice that is too small, centred on it.
     RECT textRc = middle;
     const RECT size = GetTextRect(text, font);
-    const int needWidth = std::max(Width(size), m_nMinTextWidth);
+    const int needWidth = std::max(Width(size), Scaled(m_nMinTextWidth, m_nDpi));
     if (Width(textRc) < needWidth) {
         const int extra = needWidth - Width(textRc);
         textRc.left -= extra / 2;
@@ -460,7 +465,8 @@ void CMeetingTimeView::OnDrawText(HDC hdc, RECT rc, int state) {
 CMeetingActionView::CMeetingActionView(QZ::CTklWin* owner, int ctrlId)
     : CLinkTextViewSubItem(owner, ctrlId), m_clrDisabledText(GetColor(25)) {
     m_nMinTextWidth = kActionMinTextWidth;
-    SetBaseFont(CreateSubItemFont(10, Dpi()));
+    m_nDpi = Dpi();
+    SetBaseFont(CreateSubItemFont(10, m_nDpi));
     SetTextColor(GetColor(24), kWhite);
 }
 

@@ -35,7 +35,8 @@ public:
     QZ::ITklPic* m_pRightPic = nullptr;
     RECT m_rcFixed{};
     bool m_bAutoSize = true;
-    int m_nMinTextWidth = 0;
+    int m_nMinTextWidth = 0;          // at 96 dpi
+    int m_nDpi = 96;                  // the pictures' slices and the minimum width are scaled to it
     HFONT m_hFontOverride = nullptr;  // not owned
     COLORREF m_clrOverride = 0;       // 0: none
 };

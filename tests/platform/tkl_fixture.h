@@ -35,6 +35,17 @@ inline const char kLayout[] = R"(<?xml version="1.0"?>
   <layout id="600" size="300,400" style="popup">
     <element kind="tkl.tree" id="601" rect="0,0,300,400"/>
   </layout>
+  <pic id="920" file="frame.svg"/>
+  <pic id="921" file="box.svg"/>
+  <pic id="922" file="spinner.svg"/>
+  <layout id="300" caption="Framed" size="200,120" style="popup" bkcolor="#FFFFFF" framepic="920" font="Segoe UI:10">
+    <element kind="button" id="301" rect="10,34,90,58" pic="921" text="MMMM" enabled="0"/>
+    <element kind="button" id="302" rect="100,34,180,58" pic="921" text="MMMM"/>
+    <element kind="password" id="303" rect="10,62,190,86" pic="921"/>
+    <element kind="memo" id="304" rect="10,90,140,114" pic="921"/>
+    <element kind="tkl.animate" id="305" rect="150,90,174,114" pic="922"/>
+    <element kind="static" id="306" rect="10,34,90,58" font="Segoe UI:8" visible="0"/>
+  </layout>
   <layout id="200" size="300,200" style="child" bkcolor="#FFFFFF">
     <element kind="window" id="201" rect="0,0,150,100">
       <element kind="static" id="202" rect="10,10,50,30"/>

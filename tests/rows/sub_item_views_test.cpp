@@ -145,7 +145,7 @@ TEST_F(Rows, EmptyTextDrawsNothingAndAViewWithoutFontsUsesTheDcs) {
     EXPECT_EQ(texts[0].font.lfHeight, -12);  // the system font
 }
 
-TEST_F(Rows, FontsFollowTheOwnersDpiAndAreDeletedWithTheView) {
+TEST_F(Rows, FontsAndButtonSlicesFollowTheOwnersDpiAndFontsAreDeletedWithTheView) {
     struct Owner : QZ::CMessageChainT<HWND> {
         bool ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM l, LRESULT& r, DWORD id) override {
             return NextProcessWindowMessage(msg, w, l, r, id);
@@ -172,6 +172,20 @@ TEST_F(Rows, FontsFollowTheOwnersDpiAndAreDeletedWithTheView) {
         EXPECT_EQ(lf.lfQuality, DRAFT_QUALITY);
         GetObjectW(button.GetFont(), sizeof(lf), &lf);
         EXPECT_EQ(lf.lfHeight, -20);
+        // The button's slices and its minimum width scale as its text does: 4 + 49 + 4 by 24 at 96 dpi.
+        button.SetAction(u"Join", u"", 1, false);
+        RECT size{};
+        button.CalcTextRect(size, false);
+        EXPECT_EQ(size.right, 6 + 74 + 6);
+        EXPECT_EQ(size.bottom, 36);
+        button.SetBounds(12, 8, size.right, size.bottom, QZ::TKL_ALIGN_RIGHT, QZ::TKL_ALIGN_TOP);
+        HDC one = CreateCompatibleDC(nullptr);
+        button.OnDrawItem(one, RECT{0, 0, 300, 80}, 0);
+        const auto pics = Pictures(one);
+        ASSERT_EQ(pics.size(), 3u);
+        EXPECT_EQ(pics[0].rect.right - pics[0].rect.left, 6);
+        EXPECT_EQ(pics[2].rect.right - pics[2].rect.left, 6);
+        DeleteDC(one);
         CMeetingTimeView time(owner);
         EXPECT_GT(win32::LiveGdiObjects(), live);
     }

@@ -48,7 +48,7 @@ private:
 };
 
 ChangeNotifierStandIn::ChangeNotifierStandIn(Dispatcher& dispatcher)
-    : m_dispatcher(dispatcher), m_subscriptions(std::make_shared<CallbackRegistry<SubscriptionImpl>>(dispatcher)) {}
+    : m_subscriptions(std::make_shared<CallbackRegistry<SubscriptionImpl>>(dispatcher)) {}
 
 std::weak_ptr<RQFSolvane::Subscription> ChangeNotifierStandIn::subscribe(std::function<void()> handler) {
     auto subscription = std::make_shared<SubscriptionImpl>(std::move(handler), m_subscriptions);

@@ -4,6 +4,7 @@
 namespace host {
 
 HRESULT Client::searchPicked(int id, const std::vector<SearchPick>& picks) {
+    m_searchControl.picked(id, picks);
     return searchResultSelected(id, SearchControlHost::pickContext(picks));
 }
 

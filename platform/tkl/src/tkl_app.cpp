@@ -75,7 +75,12 @@ DWORD ParseStyle(const std::string& text) {
     return style;
 }
 
-void ReadElement(xmlNode* node, Element& e) {
+// An element without a font of its own has its parent's, so a layout's font is its controls' font.
+void ReadElement(xmlNode* node, Element& e, const Element* parent = nullptr) {
+    if (parent) {
+        e.fontFace = parent->fontFace;
+        e.fontPoints = parent->fontPoints;
+    }
     e.kind = Attr(node, "kind");
     e.id = IntAttr(node, "id");
     e.ctrlId = IntAttr(node, "ctrlid", e.id);
@@ -112,7 +117,7 @@ void ReadElement(xmlNode* node, Element& e) {
     for (xmlNode* child = node->children; child; child = child->next) {
         if (!Named(child, "element")) continue;
         Element sub;
-        ReadElement(child, sub);
+        ReadElement(child, sub, &e);
         e.children.push_back(std::move(sub));
     }
 }

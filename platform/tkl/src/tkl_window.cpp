@@ -9,6 +9,7 @@
 #include "tkl/TklWindow.h"
 #include "tkl_internal.h"
 #include "tkl_model.h"
+#include "win32/testing.h"
 
 namespace QZ {
 
@@ -69,6 +70,7 @@ struct TklWinAccess {
         int buddy = 0;          // a combo button's edit
         bool dropped = false;   // a combo button's list is open
         HWND searchHost = nullptr;  // the search placeholder's host window
+        int framePic = 0;       // a top-level layout's frame and caption bar
         ~CTklWinImpl() override { WipeText(secret); }
     };
     static CTklWinImpl* Impl(CTklWin* w) { return static_cast<CTklWinImpl*>(w); }
@@ -299,6 +301,7 @@ CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool
     TklWinAccess::Impl(win)->dialog = dialog;
     TklWinAccess::Impl(win)->maxLen = e.maxLen;
     TklWinAccess::Impl(win)->buddy = e.buddy;
+    if (e.kind == "layout" && !child) TklWinAccess::Impl(win)->framePic = static_cast<const Layout&>(e).framePic;
     const int d = dpi ? dpi : 96;
     const RECT& r = e.rect;
     t_pending.push_back(Pending{win, hwndOut});
@@ -320,6 +323,8 @@ CTklWin* CreateFromElement(const Element& e, HINSTANCE module, HWND parent, bool
         TklWinAccess::Hwnd(win) = hwnd;
         Registry()[hwnd] = win;
     }
+    // A top-level window opens where its owner is and has its DPI, which its controls and frame are made at.
+    if (!child) win32::SetWindowDpi(hwnd, static_cast<UINT>(d), false);
     if (hwndOut) *hwndOut = hwnd;
     TklWinAccess::Attach(win, chain);
     for (const Element& childElement : e.children) {
@@ -678,34 +683,111 @@ void OpenDropList(CTklWin* win) {
     if (::IsWindow(win->GetHWND())) impl->dropped = true;
 }
 
+// What the library draws that is not the layout's: the caption bar of a framed top-level window, the disabled look,
+// an edit's inner margins and a memo's scroll bar. At 96 dpi.
+constexpr int kCaptionHeight = 26;
+constexpr int kFrameWidth = 1;
+constexpr int kCaptionIndent = 8;
+constexpr int kEditMarginX = 4;
+constexpr int kEditMarginY = 2;
+constexpr int kScrollBarWidth = 17;
+constexpr COLORREF kCaptionText = RGB(51, 51, 51);
+constexpr COLORREF kDisabledText = RGB(160, 160, 160);
+constexpr COLORREF kDisabledBorder = RGB(204, 204, 204);
+constexpr COLORREF kScrollTrack = RGB(240, 240, 240);
+constexpr COLORREF kScrollThumb = RGB(192, 192, 192);
+constexpr char16_t kPasswordMask = u'\u25CF';
+
+void FillWith(HDC hdc, const RECT& rc, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(hdc, &rc, brush);
+    DeleteObject(brush);
+}
+
+// A framed top-level window: its frame picture as the caption bar and a border, the window's text in the bar.
+void PaintFrame(CTklWin* win, HDC hdc, const RECT& rc, int dpi) {
+    ITklPic* frame = CTklApp::GetPic(TklWinAccess::Impl(win)->framePic);
+    if (!frame) return;
+    const int bar = std::min<int>(rc.bottom, rc.top + Scale(kCaptionHeight, dpi));
+    const int edge = Scale(kFrameWidth, dpi);
+    const RECT parts[] = {{rc.left, rc.top, rc.right, bar},
+                          {rc.left, bar, rc.left + edge, rc.bottom},
+                          {rc.right - edge, bar, rc.right, rc.bottom},
+                          {rc.left, rc.bottom - edge, rc.right, rc.bottom}};
+    for (const RECT& part : parts) frame->Draw(hdc, part, 0);
+    const std::u16string caption = win->GetText();
+    if (caption.empty()) return;
+    RECT textRc{rc.left + Scale(kCaptionIndent, dpi), rc.top, rc.right - Scale(kCaptionIndent, dpi), bar};
+    HGDIOBJ old = SelectObject(hdc, win->GetFont());
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, kCaptionText);
+    DrawTextW(hdc, caption.c_str(), static_cast<int>(caption.size()), &textRc,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (old) SelectObject(hdc, old);
+}
+
+// A memo taller than its box shows its first lines and a scroll bar; the text keeps inside the box's margins.
+void PaintMemoText(HDC hdc, const std::u16string& text, RECT textRc, const RECT& rc, int dpi) {
+    const UINT format = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+    RECT measured = textRc;
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
+    const int inner = textRc.bottom - textRc.top;
+    const int lines = measured.bottom - measured.top;
+    if (lines > inner && inner > 0) {
+        const int edge = Scale(kFrameWidth, dpi);
+        const RECT track{rc.right - edge - Scale(kScrollBarWidth, dpi), rc.top + edge, rc.right - edge,
+                         rc.bottom - edge};
+        FillWith(hdc, track, kScrollTrack);
+        const int trackHeight = track.bottom - track.top;
+        const int thumb = std::max(Scale(8, dpi), static_cast<int>(static_cast<long long>(trackHeight) * inner / lines));
+        FillWith(hdc, RECT{track.left + edge, track.top, track.right - edge, track.top + std::min(thumb, trackHeight)},
+                 kScrollThumb);
+        textRc.right = track.left - edge;
+    } else if (lines > 0 && inner < 2 * lines) {
+        // A box of one line holds its text in the middle, as the single-line edits do.
+        textRc.top += (inner - lines) / 2;
+    }
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &textRc, format);
+}
+
 void Paint(CTklWin* win, HDC hdc) {
     RECT rc{};
     ::GetClientRect(win->GetHWND(), &rc);
     const std::string& kind = win->GetKind();
-    if (TklWinAccess::HasBk(win) || kind == "window" || kind == "layout") {
-        HBRUSH brush = CreateSolidBrush(win->GetBkColor());
-        FillRect(hdc, &rc, brush);
-        DeleteObject(brush);
-    }
+    const bool enabled = win->IsWindowEnabled() != FALSE;
+    if (TklWinAccess::HasBk(win) || kind == "window" || kind == "layout") FillWith(hdc, rc, win->GetBkColor());
     if (win->GetBkPicture()) {
         if (ITklPic* pic = CTklApp::GetPic(win->GetBkPicture())) pic->Draw(hdc, rc, 0);
     }
+    if (kind == "layout" && TklWinAccess::Impl(win)->framePic) PaintFrame(win, hdc, rc, win->GetDpi());
     // A check box or radio button draws its picture as the box, a square at its left, and its label beside it.
     const bool boxed = kind == "check" || kind == "radio";
+    const bool edit = IsEditKind(kind);
     RECT textRc = rc;
     if (boxed) textRc.left = std::min(rc.right, rc.left + (rc.bottom - rc.top));
-    if (win->GetPicture() && kind != "tkl.animate") {
+    if (ITklPic* pic = win->GetPicture() ? CTklApp::GetPic(win->GetPicture()) : nullptr) {
+        // An animation shows its current frame whether or not it plays.
         int state = 0;
-        if (!win->IsWindowEnabled()) state = 3;
-        else if (win->GetState() & 0x4) state = 1;
+        if (kind != "tkl.animate") {
+            if (!enabled) state = 3;
+            else if (win->GetState() & 0x4) state = 1;
+        }
         RECT picRc = rc;
         if (boxed) picRc.right = textRc.left;
-        if (ITklPic* pic = CTklApp::GetPic(win->GetPicture())) pic->Draw(hdc, picRc, state);
-    } else if (win->GetPicture() && win->IsAnimating()) {
-        if (ITklPic* pic = CTklApp::GetPic(win->GetPicture())) pic->Draw(hdc, rc, 0);
+        pic->Draw(hdc, picRc, state);
+        // A picture without a disabled state of its own is greyed at its border (a combo's arrow has none: the
+        // edit it opens for shows it).
+        if (!enabled && ((IsButtonKind(kind) && kind != "combo") || edit) && pic->GetStateCount() <= 3) {
+            HBRUSH grey = CreateSolidBrush(kDisabledBorder);
+            FrameRect(hdc, &picRc, grey);
+            DeleteObject(grey);
+        }
     }
-    if (kind == "password" || kind == "tkl.tree" || kind == "tkl.animate" || kind == "picture") return;
-    std::u16string text = win->GetText();
+    if (kind == "tkl.tree" || kind == "tkl.animate" || kind == "picture" || kind == "layout" || kind == "window")
+        return;
+    std::u16string text = kind == "password"
+                              ? std::u16string(TklWinAccess::Impl(win)->secret.size(), kPasswordMask)
+                              : win->GetText();
     if (kind == "hyperlink") {
         CTklUrlButton link;
         link.Attach(win);
@@ -714,8 +796,21 @@ void Paint(CTklWin* win, HDC hdc) {
     if (text.empty()) return;
     HGDIOBJ old = SelectObject(hdc, win->GetFont());
     SetBkMode(hdc, TRANSPARENT);
-    SetTextColor(hdc, kind == "hyperlink" && TklWinAccess::LinkColor(win) ? TklWinAccess::LinkColor(win)
-                                                                          : win->GetTextColor());
+    COLORREF color = kind == "hyperlink" && TklWinAccess::LinkColor(win) ? TklWinAccess::LinkColor(win)
+                                                                         : win->GetTextColor();
+    SetTextColor(hdc, enabled ? color : kDisabledText);
+    if (edit) {
+        const int dpi = win->GetDpi();
+        InflateRect(&textRc, -Scale(kEditMarginX, dpi), -Scale(kEditMarginY, dpi));
+        if (kind == "memo") {
+            PaintMemoText(hdc, text, textRc, rc, dpi);
+        } else {
+            DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &textRc,
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        if (old) SelectObject(hdc, old);
+        return;
+    }
     UINT format = win->GetFormat();
     if (!format && boxed) format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     if (!format) format = IsButtonKind(kind) ? (DT_CENTER | DT_VCENTER | DT_SINGLELINE) : DT_WORDBREAK;
@@ -758,6 +853,10 @@ LRESULT LibraryProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(win->GetFont());
+        case WM_ENABLE:
+            // A control shows its enabled or disabled look as soon as it changes; containers look the same either way.
+            if (kind != "layout" && kind != "window") InvalidateRect(hwnd, nullptr, TRUE);
+            break;
         case WM_SETTEXT: {
             Impl* impl = TklWinAccess::Impl(win);
             if (kind == "password") {

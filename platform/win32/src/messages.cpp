@@ -434,6 +434,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     return FALSE;
 }
 
+}  // extern "C"
+
+// The loop's helpers have C++ linkage: Filters answers a C++ type.
 namespace {
 std::vector<W32MESSAGEFILTER>& Filters() {
     static auto* filters = new std::vector<W32MESSAGEFILTER>;
@@ -453,6 +456,8 @@ void TranslateAndDispatch(MSG& m) {
     DispatchMessageW(&m);
 }
 }  // namespace
+
+extern "C" {
 
 void W32AddMessageFilter(W32MESSAGEFILTER filter) {
     std::lock_guard g(Wm().lock);

@@ -226,7 +226,6 @@ public:
 
 private:
     class SubscriptionImpl;
-    Dispatcher& m_dispatcher;
     std::shared_ptr<CallbackRegistry<SubscriptionImpl>> m_subscriptions;
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<SubscriptionImpl>> m_owned;

@@ -41,6 +41,9 @@ public:
     int focused() const { return m_focused; }
     size_t removals() const { return m_removals; }
 
+    // The user picked these in control id: its field shows them beside what it held.
+    void picked(int id, const std::vector<SearchPick>& picks);
+
     // The selection the user makes in control id, as the host builds it: one item per pick with its name, address
     // and e-mail as first, third and fourth texts.
     static KelvoSelectionContextPtr pickContext(const std::vector<SearchPick>& picks);

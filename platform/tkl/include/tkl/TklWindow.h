@@ -139,7 +139,6 @@ private:
     std::vector<std::u16string> m_items;
     int m_curSel = -1;
     CChain* m_chainHead = nullptr;
-    bool m_ownsWindow = true;
     int m_dispatchDepth = 0;
     bool m_destroyed = false;
 };
