@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "SecureString.h"
 #include "kelvoutils/StringUtils.h"
 
 namespace {
@@ -244,6 +245,61 @@ void AssignWideToAnsi(std::string& out, const WCHAR* text, int length) {
 std::u16string StringToWString(const std::string& utf8) { return kelvoutils::toWideString(utf8); }
 
 std::string WStringToString(const std::u16string& text) { return kelvoutils::toString(text); }
+
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+void WStringToSecretString(std::u16string_view text, std::string& out) {
+    SecureClearString(out);
+    const char16_t* s = text.data();
+    const size_t n = text.size();
+    size_t length = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            length += 1;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3;  // the rest of the plane, and U+FFFD for a lone surrogate
+        }
+    }
+    if (length > out.capacity())
+        std::string().swap(out);  // the old block is wiped already
+    out.resize(length);
+    char* to = out.data();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t cp = s[i];
+        if (cp < 0x80) {
+            *to++ = static_cast<char>(cp);
+            continue;
+        }
+        if (IsHighSurrogate(s[i]) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x800) {
+            *to++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *to++ = static_cast<char>(0xE0 | (cp >> 12));
+            *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *to++ = static_cast<char>(0xF0 | (cp >> 18));
+            *to++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *to++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
 
 int FormatStringV(std::u16string& out, const WCHAR* format, va_list args) {
     size_t size = 512;

@@ -24,7 +24,6 @@
 #include "SecureString.h"
 #include "StringHelper.h"
 #include "XmlErrorLog.h"
-#include "kelvoutils/StringUtils.h"
 
 namespace {
 
@@ -100,7 +99,7 @@ bool CutDetail(const std::u16string& detailXml, std::string& utf8) {
     }
     if (end == std::u16string::npos)
         return false;
-    utf8 = WStringToString(detailXml.substr(0, end));
+    WStringToSecretString(std::u16string_view(detailXml).substr(0, end), utf8);
     return true;
 }
 
@@ -164,7 +163,8 @@ void CMeetingMgr::SetMeetingList(const std::u16string& listXml) {
     UpdateMeetingStatus();
     UpdateDayRelation();
     if (parsed && IsTodayMeetingList()) {
-        std::string utf8 = WStringToString(listXml);
+        std::string utf8;
+        WStringToSecretString(listXml, utf8);
         FLStoreMeetingList::GetInstance()->SaveToFile(utf8);
         SecureClearString(utf8);
     }
@@ -172,7 +172,9 @@ void CMeetingMgr::SetMeetingList(const std::u16string& listXml) {
 
 bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
     CLocalTimeMemo localTimes;
-    std::string utf8 = kelvoutils::toString(listXml);
+    // The text holds the meetings' passwords.
+    std::string utf8;
+    WStringToSecretString(listXml, utf8);
     xmlDocPtr doc = ReadDocument(utf8, "meeting list");
     SecureClearString(utf8);
     std::string().swap(utf8);
