@@ -257,24 +257,31 @@ void WStringToSecretString(std::u16string_view text, std::string& out) {
     SecureClearString(out);
     const char16_t* s = text.data();
     const size_t n = text.size();
-    size_t length = 0;
+    // One byte per unit, one more from U+0080 and another from U+0800 on; a surrogate pair takes 4, not 3 + 3.
+    size_t length = n;
+    bool surrogates = false;
     for (size_t i = 0; i < n; ++i) {
         const char16_t c = s[i];
-        if (c < 0x80) {
-            length += 1;
-        } else if (c < 0x800) {
-            length += 2;
-        } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
-            length += 4;
-            ++i;
-        } else {
-            length += 3;  // the rest of the plane, and U+FFFD for a lone surrogate
+        length += static_cast<size_t>(c >= 0x80) + static_cast<size_t>(c >= 0x800);
+        surrogates |= (c & 0xF800) == 0xD800;
+    }
+    if (surrogates) {
+        for (size_t i = 0; i + 1 < n; ++i) {
+            if (IsHighSurrogate(s[i]) && IsLowSurrogate(s[i + 1])) {
+                length -= 2;
+                ++i;
+            }
         }
     }
     if (length > out.capacity())
         std::string().swap(out);  // the old block is wiped already
     out.resize(length);
     char* to = out.data();
+    if (length == n) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = static_cast<char>(s[i]);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         uint32_t cp = s[i];
         if (cp < 0x80) {

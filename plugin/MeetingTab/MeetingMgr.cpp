@@ -3,8 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include <windows.h>
 
@@ -27,9 +29,9 @@
 
 namespace {
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-bool IsNamed(const xmlNode* node, const char* name) { return xmlStrEqual(node->name, X(name)) != 0; }
+bool IsNamed(const xmlNode* node, const char* name) {
+    return node->name && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
 
 // The element readers take only elements with content; the text is that of the first child (empty when it has none).
 bool HasContent(const xmlNode* node) { return node->type == XML_ELEMENT_NODE && node->children; }
@@ -39,11 +41,35 @@ const char* TextOf(const xmlNode* node) {
     return content ? reinterpret_cast<const char*>(content) : "";
 }
 
-std::u16string WideTextOf(const xmlNode* node) { return StringToWString(TextOf(node)); }
+// The length of an ASCII text, or npos when it holds any other byte.
+size_t AsciiLength(const char* text) {
+    size_t n = 0;
+    for (; text[n]; ++n) {
+        if (static_cast<unsigned char>(text[n]) >= 0x80)
+            return std::string::npos;
+    }
+    return n;
+}
 
-// Numbers are read as the C library's _wtol reads the wide text.
+// Most fields are ASCII, and widen byte by byte to what the converter would give.
+std::u16string WideTextOf(const xmlNode* node) {
+    const char* text = TextOf(node);
+    const size_t n = AsciiLength(text);
+    if (n == std::string::npos)
+        return StringToWString(text);
+    return std::u16string(text, text + n);
+}
+
+// Numbers are read as the C library's _wtol reads the wide text; a short ASCII text is widened on the stack.
 int32_t NumberOf(const xmlNode* node) {
-    std::u16string wide = WideTextOf(node);
+    const char* text = TextOf(node);
+    const size_t n = AsciiLength(text);
+    char16_t buffer[64];
+    if (n < std::size(buffer)) {
+        std::copy(text, text + n + 1, buffer);
+        return static_cast<int32_t>(_wtol(buffer));
+    }
+    std::u16string wide = StringToWString(text);
     return static_cast<int32_t>(_wtol(wide.c_str()));
 }
 

@@ -116,11 +116,25 @@ RECT GetTextRect(const std::u16string& text, HFONT font) {
     return MeasureOnScreen(text, font);
 }
 
+namespace {
+thread_local CHostTextMemo* t_hostTexts = nullptr;
+}  // namespace
+
+CHostTextMemo::CHostTextMemo() : m_pOuter(t_hostTexts) { t_hostTexts = this; }
+CHostTextMemo::~CHostTextMemo() { t_hostTexts = m_pOuter; }
+CHostTextMemo* CHostTextMemo::Current() { return t_hostTexts; }
+
 std::u16string MakeHostText(const std::u16string& hostEmail) {
+    CHostTextMemo* memo = CHostTextMemo::Current();
+    if (memo) {
+        auto found = memo->m_texts.find(hostEmail);
+        if (found != memo->m_texts.end()) return found->second;
+    }
     std::u16string name = CContactMgr::GetInstance()->GetDisplayNameByEmail(hostEmail);
     std::u16string host = Str(kHostTextId);
     std::u16string out;
     FormatString(out, u"%s (%s)", name.c_str(), host.c_str());
+    if (memo) memo->m_texts.emplace(hostEmail, out);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "tkl/TklApp.h"
 #include "tkl/TklTree.h"
@@ -15,6 +16,21 @@ COLORREF GetColor(int index);
 RECT GetTextRect(const std::u16string& text, HFONT font);
 // "name (Host)": the host's display name, or the e-mail itself when no contact is known.
 std::u16string MakeHostText(const std::u16string& hostEmail);
+// While one lives on the thread, MakeHostText looks each host up once: a rebuild of the rows asks for the same few
+// hosts on many rows, and the contacts do not change while it runs.
+class CHostTextMemo {
+public:
+    CHostTextMemo();
+    ~CHostTextMemo();
+    CHostTextMemo(const CHostTextMemo&) = delete;
+    CHostTextMemo& operator=(const CHostTextMemo&) = delete;
+
+    static CHostTextMemo* Current();
+    std::unordered_map<std::u16string, std::u16string> m_texts;
+
+private:
+    CHostTextMemo* m_pOuter;
+};
 // A "Segoe UI" font of the point size at the DPI, as every row view makes them. The caller deletes it.
 HFONT CreateSubItemFont(int points, int dpi);
 
