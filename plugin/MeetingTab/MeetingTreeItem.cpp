@@ -32,7 +32,7 @@ enum : int {
 
 constexpr int kButtonIds[] = {kStartId, kJoinId, kRoomStartId, kRoomJoinId};
 
-std::u16string Str(UINT id) { return CI18NHelper::GetInstance()->GetString(g_hInstance, id); }
+std::u16string Str(UINT id) { return RowString(id); }
 
 bool IsOnline(const MeetingInfo& m) { return m.EventType >= 1 && m.EventType <= 3; }
 
@@ -453,7 +453,7 @@ LRESULT CMeetingTreeCtrl::OnCustomDraw(QZ::TklTreeDrawRecord* record, bool& hand
 }
 
 void CMeetingTreeCtrl::OnSize() {
-    CHostTextMemo hosts;
+    CRowLayoutMemo memo;
     for (QZ::CTVItem item = GetRoot().GetFirstChild(); !item.IsEmpty(); item = item.GetNextSibling()) {
         RelayoutItem(RowOf(item));
     }
