@@ -46,28 +46,35 @@ RECT MeasureOn(HDC dc, const std::u16string& text, HFONT font) {
 
 thread_local CRowLayoutMemo* t_layoutMemo = nullptr;
 
-// What a font measures by: its description, of fixed length up to the face name, which ends at its NUL.
-std::u16string FontKey(HFONT font) {
+// What a font measures by, put in front of the text: its description, of fixed length up to the face name, which
+// ends at its NUL.
+void AppendFontKey(std::u16string& key, HFONT font) {
     LOGFONTW lf{};
-    if (!font || GetObjectW(font, sizeof(lf), &lf) != static_cast<int>(sizeof(lf))) return std::u16string(1, u'\0');
+    if (!font || GetObjectW(font, sizeof(lf), &lf) != static_cast<int>(sizeof(lf))) {
+        key += u'\0';
+        return;
+    }
     const int32_t numbers[] = {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight,
                                lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
                                lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily};
-    std::u16string key(1, u'\1');
+    key += u'\1';
     for (int32_t n : numbers) {
         key += static_cast<char16_t>(static_cast<uint32_t>(n) & 0xFFFF);
         key += static_cast<char16_t>(static_cast<uint32_t>(n) >> 16);
     }
-    for (size_t i = 0; i < std::size(lf.lfFaceName) && lf.lfFaceName[i]; ++i) key += lf.lfFaceName[i];
+    size_t face = 0;
+    while (face < std::size(lf.lfFaceName) && lf.lfFaceName[face]) ++face;
+    key.append(lf.lfFaceName, face);
     key += u'\0';
-    return key;
 }
 
 RECT MeasureOnScreen(const std::u16string& text, HFONT font) {
     CRowLayoutMemo* memo = t_layoutMemo;
     std::u16string key;
     if (memo) {
-        key = FontKey(font) + text;
+        key.reserve(64 + text.size());
+        AppendFontKey(key, font);
+        key += text;
         auto found = memo->m_textSizes.find(key);
         if (found != memo->m_textSizes.end()) return found->second;
     }
