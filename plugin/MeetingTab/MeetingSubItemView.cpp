@@ -70,9 +70,10 @@ void AppendFontKey(std::u16string& key, HFONT font) {
 
 RECT MeasureOnScreen(const std::u16string& text, HFONT font) {
     CRowLayoutMemo* memo = t_layoutMemo;
-    std::u16string key;
     if (memo) {
-        key.reserve(64 + text.size());
+        // The memo's own key buffer: most texts of a rebuild are measured already, and a look-up then allocates nothing.
+        std::u16string& key = memo->m_key;
+        key.clear();
         AppendFontKey(key, font);
         key += text;
         auto found = memo->m_textSizes.find(key);
@@ -81,7 +82,7 @@ RECT MeasureOnScreen(const std::u16string& text, HFONT font) {
     HDC dc = GetWindowDC(nullptr);
     RECT r = MeasureOn(dc, text, font);
     ReleaseDC(nullptr, dc);
-    if (memo) memo->m_textSizes.emplace(std::move(key), r);
+    if (memo) memo->m_textSizes.emplace(memo->m_key, r);
     return r;
 }
 

@@ -34,6 +34,7 @@ public:
     std::unordered_map<std::u16string, std::u16string> m_hostTexts;  // by e-mail
     std::unordered_map<UINT, std::u16string> m_strings;              // the module's strings by id
     std::unordered_map<std::u16string, RECT> m_textSizes;            // by font and text
+    std::u16string m_key;                                            // the key being looked up
     std::unordered_map<std::u16string, std::array<std::u16string, 3>> m_timeTexts;  // by time: date, time, am/pm
     bool m_bPictures = false;
     std::u16string m_timePicture, m_ampmPicture, m_datePicture;
