@@ -29,8 +29,10 @@
 
 namespace {
 
+// name is a non-empty literal; the first letters tell most names of a meeting apart without a call.
 bool IsNamed(const xmlNode* node, const char* name) {
-    return node->name && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+    const char* own = reinterpret_cast<const char*>(node->name);
+    return own && own[0] == name[0] && std::strcmp(own + 1, name + 1) == 0;
 }
 
 // The element readers take only elements with content; the text is that of the first child (empty when it has none).
