@@ -542,7 +542,8 @@ void CMeetingMgr::ParseMeetingInfoEx(const std::u16string& listXml, const std::u
         ParseMeetingInfo(detailXml);
         return;
     }
-    std::string utf8 = WStringToString(listXml);
+    std::string utf8;
+    WStringToSecretString(listXml, utf8);
     xmlDocPtr doc = ReadDocument(utf8, "meeting detail");
     SecureClearString(utf8);
     if (!doc) {

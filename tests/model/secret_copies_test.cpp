@@ -55,6 +55,13 @@ TEST_F(SecretCopiesTest, DetailReaderFreesNoPlainPassword) {
     model.ParseMeetingInfo(detail);
     freedheap::Watch(nullptr);
     EXPECT_EQ(freedheap::FreedWithSecret(), 0);
+
+    // The reminder's detail comes with its one-meeting list, which holds the password too.
+    const std::u16string list = List(1798452000);
+    freedheap::Watch(kPassword);
+    model.ParseMeetingInfoEx(list, detail);
+    freedheap::Watch(nullptr);
+    EXPECT_EQ(freedheap::FreedWithSecret(), 0);
 }
 
 }  // namespace
