@@ -270,10 +270,11 @@ bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
                                                       std::make_shared<rqf::SecureString>());
         }
 
+        // The service lists a day by start: the place is most often at the end, and the hint is checked there.
         if (selected && remind)
-            m_MeetingList.insert(info);
+            m_MeetingList.insert(m_MeetingList.end(), info);
         else if (selected)
-            m_MeetingList.insert(std::move(info));
+            m_MeetingList.insert(m_MeetingList.end(), std::move(info));
         if (remind)
             reminderList.push_back(std::move(info));
     }
