@@ -1,15 +1,21 @@
-// The day of n meetings both meeting-list benchmarks read: far from today, so the reader neither saves the cache
-// nor hands the list to the scheduler.
+// The day of n meetings the meeting-list benchmarks read: far from today, so the reader neither saves the cache
+// nor hands the list to the scheduler; and the bare libxml2 parse and walk every reading is measured against.
 #pragma once
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <string>
 
 #include "StringHelper.h"
+#include "bench_heap.h"
 #include "fw/MeetingWorld.h"
 
-inline std::string ListDocument(int n) {
-    fw::MeetingWorld world;
-    const int64_t day = fw::localSeconds(2031, 3, 11);
+constexpr int kDayYear = 2031, kDayMonth = 3, kDayDay = 11;
+
+inline void AddDay(fw::MeetingWorld& world, int n) {
+    const int64_t day = fw::localSeconds(kDayYear, kDayMonth, kDayDay);
     for (int i = 0; i < n; ++i) {
         fw::Meeting m;
         m.id = "event-" + std::to_string(i);
@@ -29,5 +35,37 @@ inline std::string ListDocument(int n) {
         }
         world.add(m);
     }
-    return world.listDocument(2031, 3, 11, true);
+}
+
+inline std::string ListDocument(int n) {
+    fw::MeetingWorld world;
+    AddDay(world, n);
+    return world.listDocument(kDayYear, kDayMonth, kDayDay, true);
+}
+
+inline void WalkElements(xmlNode* node, size_t& bytes) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (node->children && node->children->content)
+            bytes += std::string(reinterpret_cast<const char*>(node->children->content)).size();
+        WalkElements(node->children, bytes);
+    }
+}
+
+inline size_t BareParse(const std::string& doc) {
+    xmlDocPtr parsed = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, 0);
+    size_t bytes = 0;
+    WalkElements(xmlDocGetRootElement(parsed), bytes);
+    xmlFreeDoc(parsed);
+    return bytes;
+}
+
+// libxml2's parse and walk of the day's document: what any reader of it pays at least.
+inline void BM_BareParse(benchmark::State& state) {
+    const std::string doc = ListDocument(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BareParse(doc));
+    benchheap::ReportPeak(state, [&] { BareParse(doc); });
+    state.SetComplexityN(state.range(0));
 }

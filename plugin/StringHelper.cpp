@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "SecureString.h"
 #include "kelvoutils/StringUtils.h"
 
 namespace {
@@ -244,6 +245,93 @@ void AssignWideToAnsi(std::string& out, const WCHAR* text, int length) {
 std::u16string StringToWString(const std::string& utf8) { return kelvoutils::toWideString(utf8); }
 
 std::string WStringToString(const std::u16string& text) { return kelvoutils::toString(text); }
+
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Four units at a time: lists are mostly ASCII, and a block of four with no bit above 0x7F is four bytes.
+constexpr uint64_t kNonAscii = 0xFF80FF80FF80FF80ULL;
+
+uint64_t Block(const char16_t* s) {
+    uint64_t v;
+    std::memcpy(&v, s, sizeof v);
+    return v;
+}
+
+// One byte per unit, one more from U+0080 and another from U+0800 on; a surrogate pair takes 4, not 3 + 3.
+size_t Utf8Length(const char16_t* s, size_t n) {
+    size_t length = n;
+    bool surrogates = false;
+    size_t i = 0;
+    for (; i < n; ++i) {
+        if (i + 4 <= n && (Block(s + i) & kNonAscii) == 0) {
+            i += 3;
+            continue;
+        }
+        const char16_t c = s[i];
+        length += static_cast<size_t>(c >= 0x80) + static_cast<size_t>(c >= 0x800);
+        surrogates |= (c & 0xF800) == 0xD800;
+    }
+    if (surrogates) {
+        for (i = 0; i + 1 < n; ++i) {
+            if (IsHighSurrogate(s[i]) && IsLowSurrogate(s[i + 1])) {
+                length -= 2;
+                ++i;
+            }
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+void WStringToSecretString(std::u16string_view text, std::string& out) {
+    SecureClearString(out);
+    const char16_t* s = text.data();
+    const size_t n = text.size();
+    const size_t length = Utf8Length(s, n);
+    if (length > out.capacity())
+        std::string().swap(out);  // the old block is wiped already
+    out.resize(length);
+    char* to = out.data();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 4 <= n) {
+            const uint64_t v = Block(s + i);
+            if ((v & kNonAscii) == 0) {
+                const uint32_t bytes = static_cast<uint32_t>((v & 0xFF) | ((v >> 8) & 0xFF00) |
+                                                             ((v >> 16) & 0xFF0000) | ((v >> 24) & 0xFF000000));
+                std::memcpy(to, &bytes, sizeof bytes);  // the bytes in memory order on a little-endian machine
+                to += 4;
+                i += 3;
+                continue;
+            }
+        }
+        uint32_t cp = s[i];
+        if (cp < 0x80) {
+            *to++ = static_cast<char>(cp);
+            continue;
+        }
+        if (IsHighSurrogate(s[i]) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x800) {
+            *to++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *to++ = static_cast<char>(0xE0 | (cp >> 12));
+            *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *to++ = static_cast<char>(0xF0 | (cp >> 18));
+            *to++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *to++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
 
 int FormatStringV(std::u16string& out, const WCHAR* format, va_list args) {
     size_t size = 512;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "win32/types.h"
@@ -50,6 +51,9 @@ void AssignWideToAnsi(std::string& out, const WCHAR* text, int length);
 // UTF-8 <-> UTF-16.
 std::u16string StringToWString(const std::string& utf8);
 std::string WStringToString(const std::u16string& text);
+// WStringToString for text that holds secrets: out is wiped, then filled in one block sized from an exact count, so
+// no partial copy is ever freed. The rules are the converter's: a lone surrogate becomes U+FFFD.
+void WStringToSecretString(std::u16string_view text, std::string& out);
 
 // printf-style wide formatting (%s wide, %S narrow) into out; returns the length written. Formats are literals
 // or string-table texts. A text that would pass one million characters gives 0 and an empty out.

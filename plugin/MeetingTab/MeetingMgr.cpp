@@ -3,8 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include <windows.h>
 
@@ -24,13 +26,14 @@
 #include "SecureString.h"
 #include "StringHelper.h"
 #include "XmlErrorLog.h"
-#include "kelvoutils/StringUtils.h"
 
 namespace {
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-bool IsNamed(const xmlNode* node, const char* name) { return xmlStrEqual(node->name, X(name)) != 0; }
+// name is a non-empty literal; the first letters tell most names of a meeting apart without a call.
+bool IsNamed(const xmlNode* node, const char* name) {
+    const char* own = reinterpret_cast<const char*>(node->name);
+    return own && own[0] == name[0] && std::strcmp(own + 1, name + 1) == 0;
+}
 
 // The element readers take only elements with content; the text is that of the first child (empty when it has none).
 bool HasContent(const xmlNode* node) { return node->type == XML_ELEMENT_NODE && node->children; }
@@ -40,11 +43,35 @@ const char* TextOf(const xmlNode* node) {
     return content ? reinterpret_cast<const char*>(content) : "";
 }
 
-std::u16string WideTextOf(const xmlNode* node) { return StringToWString(TextOf(node)); }
+// The length of an ASCII text, or npos when it holds any other byte.
+size_t AsciiLength(const char* text) {
+    size_t n = 0;
+    for (; text[n]; ++n) {
+        if (static_cast<unsigned char>(text[n]) >= 0x80)
+            return std::string::npos;
+    }
+    return n;
+}
 
-// Numbers are read as the C library's _wtol reads the wide text.
+// Most fields are ASCII, and widen byte by byte to what the converter would give.
+std::u16string WideTextOf(const xmlNode* node) {
+    const char* text = TextOf(node);
+    const size_t n = AsciiLength(text);
+    if (n == std::string::npos)
+        return StringToWString(text);
+    return std::u16string(text, text + n);
+}
+
+// Numbers are read as the C library's _wtol reads the wide text; a short ASCII text is widened on the stack.
 int32_t NumberOf(const xmlNode* node) {
-    std::u16string wide = WideTextOf(node);
+    const char* text = TextOf(node);
+    const size_t n = AsciiLength(text);
+    char16_t buffer[64];
+    if (n < std::size(buffer)) {
+        std::copy(text, text + n + 1, buffer);
+        return static_cast<int32_t>(_wtol(buffer));
+    }
+    std::u16string wide = StringToWString(text);
     return static_cast<int32_t>(_wtol(wide.c_str()));
 }
 
@@ -100,7 +127,7 @@ bool CutDetail(const std::u16string& detailXml, std::string& utf8) {
     }
     if (end == std::u16string::npos)
         return false;
-    utf8 = WStringToString(detailXml.substr(0, end));
+    WStringToSecretString(std::u16string_view(detailXml).substr(0, end), utf8);
     return true;
 }
 
@@ -164,7 +191,8 @@ void CMeetingMgr::SetMeetingList(const std::u16string& listXml) {
     UpdateMeetingStatus();
     UpdateDayRelation();
     if (parsed && IsTodayMeetingList()) {
-        std::string utf8 = WStringToString(listXml);
+        std::string utf8;
+        WStringToSecretString(listXml, utf8);
         FLStoreMeetingList::GetInstance()->SaveToFile(utf8);
         SecureClearString(utf8);
     }
@@ -172,7 +200,9 @@ void CMeetingMgr::SetMeetingList(const std::u16string& listXml) {
 
 bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
     CLocalTimeMemo localTimes;
-    std::string utf8 = kelvoutils::toString(listXml);
+    // The text holds the meetings' passwords.
+    std::string utf8;
+    WStringToSecretString(listXml, utf8);
     xmlDocPtr doc = ReadDocument(utf8, "meeting list");
     SecureClearString(utf8);
     std::string().swap(utf8);
@@ -240,10 +270,11 @@ bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
                                                       std::make_shared<rqf::SecureString>());
         }
 
+        // The service lists a day by start: the place is most often at the end, and the hint is checked there.
         if (selected && remind)
-            m_MeetingList.insert(info);
+            m_MeetingList.insert(m_MeetingList.end(), info);
         else if (selected)
-            m_MeetingList.insert(std::move(info));
+            m_MeetingList.insert(m_MeetingList.end(), std::move(info));
         if (remind)
             reminderList.push_back(std::move(info));
     }
@@ -512,7 +543,8 @@ void CMeetingMgr::ParseMeetingInfoEx(const std::u16string& listXml, const std::u
         ParseMeetingInfo(detailXml);
         return;
     }
-    std::string utf8 = WStringToString(listXml);
+    std::string utf8;
+    WStringToSecretString(listXml, utf8);
     xmlDocPtr doc = ReadDocument(utf8, "meeting detail");
     SecureClearString(utf8);
     if (!doc) {

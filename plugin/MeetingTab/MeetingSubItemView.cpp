@@ -1,6 +1,7 @@
 #include "MeetingSubItemView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "ContactMgr.h"
 #include "I18NHelper.h"
@@ -30,7 +31,6 @@ constexpr UINT kRoomHostTextId = 60160, kRoomHostHintId = 60161;
 constexpr UINT kRoomAttendeeTextId = 60158, kRoomAttendeeHintId = 60159;
 constexpr int kActionMinTextWidth = 49;
 
-std::u16string Str(UINT id) { return CI18NHelper::GetInstance()->GetString(g_hInstance, id); }
 
 bool IsSelectedState(int state) { return (state & 0xFFF) == 1; }
 bool IsBranchState(int state) { return (state & 0x1000) != 0; }
@@ -44,10 +44,45 @@ RECT MeasureOn(HDC dc, const std::u16string& text, HFONT font) {
     return r;
 }
 
+thread_local CRowLayoutMemo* t_layoutMemo = nullptr;
+
+// What a font measures by, put in front of the text: its description, of fixed length up to the face name, which
+// ends at its NUL.
+void AppendFontKey(std::u16string& key, HFONT font) {
+    LOGFONTW lf{};
+    if (!font || GetObjectW(font, sizeof(lf), &lf) != static_cast<int>(sizeof(lf))) {
+        key += u'\0';
+        return;
+    }
+    const int32_t numbers[] = {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight,
+                               lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
+                               lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily};
+    key += u'\1';
+    for (int32_t n : numbers) {
+        key += static_cast<char16_t>(static_cast<uint32_t>(n) & 0xFFFF);
+        key += static_cast<char16_t>(static_cast<uint32_t>(n) >> 16);
+    }
+    size_t face = 0;
+    while (face < std::size(lf.lfFaceName) && lf.lfFaceName[face]) ++face;
+    key.append(lf.lfFaceName, face);
+    key += u'\0';
+}
+
 RECT MeasureOnScreen(const std::u16string& text, HFONT font) {
+    CRowLayoutMemo* memo = t_layoutMemo;
+    if (memo) {
+        // The memo's own key buffer: most texts of a rebuild are measured already, and a look-up then allocates nothing.
+        std::u16string& key = memo->m_key;
+        key.clear();
+        AppendFontKey(key, font);
+        key += text;
+        auto found = memo->m_textSizes.find(key);
+        if (found != memo->m_textSizes.end()) return found->second;
+    }
     HDC dc = GetWindowDC(nullptr);
     RECT r = MeasureOn(dc, text, font);
     ReleaseDC(nullptr, dc);
+    if (memo) memo->m_textSizes.emplace(memo->m_key, r);
     return r;
 }
 
@@ -106,6 +141,10 @@ const char16_t kTimeSeparator[] = u" - ";
 
 }  // namespace
 
+CRowLayoutMemo::CRowLayoutMemo() : m_pOuter(t_layoutMemo) { t_layoutMemo = this; }
+CRowLayoutMemo::~CRowLayoutMemo() { t_layoutMemo = m_pOuter; }
+CRowLayoutMemo* CRowLayoutMemo::Current() { return t_layoutMemo; }
+
 COLORREF GetColor(int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kColors))) return RGB(0, 0, 0);
     return kColors[index];
@@ -116,11 +155,26 @@ RECT GetTextRect(const std::u16string& text, HFONT font) {
     return MeasureOnScreen(text, font);
 }
 
+std::u16string RowString(UINT id) {
+    CRowLayoutMemo* memo = t_layoutMemo;
+    if (!memo) return CI18NHelper::GetInstance()->GetString(g_hInstance, id);
+    auto found = memo->m_strings.find(id);
+    if (found == memo->m_strings.end())
+        found = memo->m_strings.emplace(id, CI18NHelper::GetInstance()->GetString(g_hInstance, id)).first;
+    return found->second;
+}
+
 std::u16string MakeHostText(const std::u16string& hostEmail) {
+    CRowLayoutMemo* memo = CRowLayoutMemo::Current();
+    if (memo) {
+        auto found = memo->m_hostTexts.find(hostEmail);
+        if (found != memo->m_hostTexts.end()) return found->second;
+    }
     std::u16string name = CContactMgr::GetInstance()->GetDisplayNameByEmail(hostEmail);
-    std::u16string host = Str(kHostTextId);
+    std::u16string host = RowString(kHostTextId);
     std::u16string out;
     FormatString(out, u"%s (%s)", name.c_str(), host.c_str());
+    if (memo) memo->m_hostTexts.emplace(hostEmail, out);
     return out;
 }
 
@@ -323,8 +377,8 @@ CMeetingDetailView::CMeetingDetailView(QZ::CTklWin* owner, int ctrlId) : CLinkTe
     const int dpi = Dpi();
     SetNormalFont(CreateSubItemFont(8, dpi), GetColor(22));
     SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(23));
-    SetText(Str(kDetailTextId));
-    SetHint(Str(kDetailHintId));
+    SetText(RowString(kDetailTextId));
+    SetHint(RowString(kDetailHintId));
 }
 
 CTQRJoinInMeravoView::CTQRJoinInMeravoView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
@@ -332,8 +386,8 @@ CTQRJoinInMeravoView::CTQRJoinInMeravoView(QZ::CTklWin* owner, int ctrlId) : CLi
     SetNormalFont(CreateSubItemFont(8, dpi), GetColor(29));
     SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(30));
     const bool attendee = ctrlId == 2009;
-    SetText(Str(attendee ? kRoomAttendeeTextId : kRoomHostTextId));
-    SetHint(Str(attendee ? kRoomAttendeeHintId : kRoomHostHintId));
+    SetText(RowString(attendee ? kRoomAttendeeTextId : kRoomHostTextId));
+    SetHint(RowString(attendee ? kRoomAttendeeHintId : kRoomHostHintId));
 }
 
 // ----- time line -----------------------------------------------------------------------------------------------
@@ -358,19 +412,38 @@ CMeetingTimeView::~CMeetingTimeView() {
 }
 
 void CMeetingTimeView::SetTimes(const SYSTEMTIME& start, const SYSTEMTIME& end, int dayRelation) {
-    const std::u16string timeFormat = LocaleInfo(LOCALE_STIMEFORMAT);
-    const std::u16string timeSeparator = LocaleInfo(LOCALE_STIME);
-    const std::u16string dateFormat = LocaleInfo(LOCALE_SSHORTDATE);
-    const std::u16string dateSeparator = LocaleInfo(LOCALE_SDATE);
+    // Outside a rebuild the pictures are worked out for this line alone.
+    CRowLayoutMemo* memo = CRowLayoutMemo::Current();
+    std::unique_ptr<CRowLayoutMemo> own;
+    if (!memo) {
+        own = std::make_unique<CRowLayoutMemo>();
+        memo = own.get();
+    }
+    if (!memo->m_bPictures) {
+        const std::u16string timeFormat = LocaleInfo(LOCALE_STIMEFORMAT);
+        const std::u16string timeSeparator = LocaleInfo(LOCALE_STIME);
+        const std::u16string dateFormat = LocaleInfo(LOCALE_SSHORTDATE);
+        const std::u16string dateSeparator = LocaleInfo(LOCALE_SDATE);
+        // Hours and minutes, the AM/PM mark, and month and day: seconds and the year are left out.
+        memo->m_timePicture = JoinRuns(timeFormat, u'h', u'm', timeSeparator);
+        int ampmPos = -1;
+        memo->m_ampmPicture = Run(timeFormat, u't', ampmPos);
+        memo->m_datePicture = JoinRuns(dateFormat, u'm', u'd', dateSeparator);
+        memo->m_bPictures = true;
+    }
 
-    // Hours and minutes, the AM/PM mark, and month and day: seconds and the year are left out.
-    const std::u16string timePicture = JoinRuns(timeFormat, u'h', u'm', timeSeparator);
-    int ampmPos = -1;
-    const std::u16string ampmPicture = Run(timeFormat, u't', ampmPos);
-    const std::u16string datePicture = JoinRuns(dateFormat, u'm', u'd', dateSeparator);
-
-    auto texts = [&](const SYSTEMTIME& t) {
-        return Texts{FormatDate(t, datePicture), FormatTime(t, timePicture), FormatTime(t, ampmPicture)};
+    auto texts = [memo](const SYSTEMTIME& t) {
+        const WORD fields[] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+        const std::u16string key(std::begin(fields), std::end(fields));
+        auto found = memo->m_timeTexts.find(key);
+        if (found == memo->m_timeTexts.end()) {
+            found = memo->m_timeTexts
+                        .emplace(key, std::array<std::u16string, 3>{FormatDate(t, memo->m_datePicture),
+                                                                    FormatTime(t, memo->m_timePicture),
+                                                                    FormatTime(t, memo->m_ampmPicture)})
+                        .first;
+        }
+        return Texts{found->second[0], found->second[1], found->second[2]};
     };
     m_start = texts(start);
     m_end = texts(end);

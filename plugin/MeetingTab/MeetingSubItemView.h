@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
+#include <unordered_map>
 
 #include "tkl/TklApp.h"
 #include "tkl/TklTree.h"
@@ -13,8 +15,33 @@
 COLORREF GetColor(int index);
 // The size of the text on one line in the font, measured on the screen; empty for an empty text.
 RECT GetTextRect(const std::u16string& text, HFONT font);
+// The module's localized string of the id, looked up once while a CRowLayoutMemo lives.
+std::u16string RowString(UINT id);
 // "name (Host)": the host's display name, or the e-mail itself when no contact is known.
 std::u16string MakeHostText(const std::u16string& hostEmail);
+// While one lives on the thread, the row views work out once what a rebuild of the rows asks for on many rows and
+// what cannot change while it runs (no message is handled meanwhile): each host's text, the locale's time and date
+// pictures, the texts of each time, and the size of each text in each font.
+class CRowLayoutMemo {
+public:
+    CRowLayoutMemo();
+    ~CRowLayoutMemo();
+    CRowLayoutMemo(const CRowLayoutMemo&) = delete;
+    CRowLayoutMemo& operator=(const CRowLayoutMemo&) = delete;
+
+    static CRowLayoutMemo* Current();
+
+    std::unordered_map<std::u16string, std::u16string> m_hostTexts;  // by e-mail
+    std::unordered_map<UINT, std::u16string> m_strings;              // the module's strings by id
+    std::unordered_map<std::u16string, RECT> m_textSizes;            // by font and text
+    std::u16string m_key;                                            // the key being looked up
+    std::unordered_map<std::u16string, std::array<std::u16string, 3>> m_timeTexts;  // by time: date, time, am/pm
+    bool m_bPictures = false;
+    std::u16string m_timePicture, m_ampmPicture, m_datePicture;
+
+private:
+    CRowLayoutMemo* m_pOuter;
+};
 // A "Segoe UI" font of the point size at the DPI, as every row view makes them. The caller deletes it.
 HFONT CreateSubItemFont(int points, int dpi);
 

@@ -32,7 +32,7 @@ enum : int {
 
 constexpr int kButtonIds[] = {kStartId, kJoinId, kRoomStartId, kRoomJoinId};
 
-std::u16string Str(UINT id) { return CI18NHelper::GetInstance()->GetString(g_hInstance, id); }
+std::u16string Str(UINT id) { return RowString(id); }
 
 bool IsOnline(const MeetingInfo& m) { return m.EventType >= 1 && m.EventType <= 3; }
 
@@ -67,7 +67,7 @@ CMeetingTreeItem::CMeetingTreeItem(const std::u16string& eventId, QZ::CTklWin* w
 CMeetingTreeItem::~CMeetingTreeItem() = default;
 
 int CMeetingTreeItem::Scale(int length) const {
-    const int dpi = GetDpi();
+    const int dpi = m_nLayoutDpi ? m_nLayoutDpi : GetDpi();
     return dpi == 96 ? length : MulDiv(length, dpi, 96);
 }
 
@@ -79,6 +79,9 @@ void CMeetingTreeItem::SetItemWidth(int clientWidth) { m_nContentWidth = clientW
 
 void CMeetingTreeItem::RebuildSubItems(MeetingInfo* meeting) {
     if (m_tvItem.IsEmpty()) return;
+    // The DPI cannot change while the row is placed; a row scales some thirty lengths.
+    const int outerDpi = m_nLayoutDpi;
+    if (!outerDpi) m_nLayoutDpi = GetDpi();
     RemoveAllSubItems();
     m_nHeight = Scale(6) + Scale(8);
     // Looked up once for the whole layout: the day's set does not change while the row is placed.
@@ -100,6 +103,7 @@ void CMeetingTreeItem::RebuildSubItems(MeetingInfo* meeting) {
                               QZ::TKL_ALIGN_TOP);
         }
     }
+    m_nLayoutDpi = outerDpi;
 }
 
 int CMeetingTreeItem::TextLine(QZ::CViewSubItem* sub, int y, int maxWidth, bool fullWidth) {
@@ -430,6 +434,12 @@ LRESULT CMeetingTreeCtrl::OnCustomDraw(QZ::TklTreeDrawRecord* record, bool& hand
         return 0;
     }
     if (record->stage != QZ::TKL_CDDS_ITEMPREPAINT) return 0;
+    // A row outside the part being painted would leave nothing on the screen.
+    RECT clip{}, shown{};
+    if (GetClipBox(record->hdc, &clip) != ERROR && !IntersectRect(&shown, &clip, &record->rc)) {
+        handled = true;
+        return 0;
+    }
     const QZ::CTVItem item(record->item);
     CMeetingTreeItem* row = RowOf(item);
     if (!row) return 0;
@@ -443,6 +453,7 @@ LRESULT CMeetingTreeCtrl::OnCustomDraw(QZ::TklTreeDrawRecord* record, bool& hand
 }
 
 void CMeetingTreeCtrl::OnSize() {
+    CRowLayoutMemo memo;
     for (QZ::CTVItem item = GetRoot().GetFirstChild(); !item.IsEmpty(); item = item.GetNextSibling()) {
         RelayoutItem(RowOf(item));
     }

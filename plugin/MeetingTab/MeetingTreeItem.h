@@ -56,6 +56,7 @@ private:
 
     std::u16string m_strEventID;
     MeetingInfo* m_pLayoutMeeting = nullptr;  // the record while RebuildSubItems runs
+    int m_nLayoutDpi = 0;                     // the window's DPI while a layout runs; 0: asked each time
 };
 
 // The tree the meeting rows live in.

@@ -9,6 +9,7 @@
 #include "MeetingMgr.h"
 #include "MeetingObserver.h"
 #include "MeetingTelemetryManager.h"
+#include "MeetingSubItemView.h"
 #include "SecureString.h"
 
 namespace {
@@ -79,6 +80,8 @@ void CMeetingView::UpdateMeetingList(const std::set<MeetingInfo>* meetings) {
 
 void CMeetingView::InsertOrUpdateRows(const std::set<MeetingInfo>& meetings) {
     if (!m_tree.IsValid()) return;
+    CRowLayoutMemo memo;
+    memo.m_textSizes.reserve(2 * meetings.size());  // the titles are mostly new, the other lines repeat
     // The rows there are, by the meeting they show: one pass over the tree, not one search per meeting.
     std::unordered_map<std::u16string, CMeetingTreeItem*> rows;
     for (QZ::CTVItem item = m_tree.GetRoot().GetFirstChild(); !item.IsEmpty(); item = item.GetNextSibling()) {

@@ -17,7 +17,15 @@ constexpr uint32_t kIvLength = 16;
 // Room the cipher may add to a text: padding up to one block, with a block to spare.
 constexpr uint32_t kCipherSlack = 32;
 
-const EVP_CIPHER* SecureCipher() { return EVP_aes_256_cbc(); }
+// Fetched once: an implicit fetch on every initialisation looks the cipher up in the providers each time. The
+// cipher holds no key.
+const EVP_CIPHER* SecureCipher() {
+    static const EVP_CIPHER* const cipher = [] {
+        const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+        return fetched ? fetched : EVP_aes_256_cbc();
+    }();
+    return cipher;
+}
 
 // The process key: drawn once from the random generator, held only here.
 class ProcessKey {

@@ -341,6 +341,23 @@ TEST_F(Rows, ActionButtonDrawsGreenOrGreySlicesAndTheDisabledLook) {
     EXPECT_TRUE(win32::Drawing(dc).empty());
 }
 
+// While the rows are rebuilt a text is measured once for each font it is shown in, not once for all of them.
+TEST_F(Rows, TextSizesAreKeptPerFontWhileRowsAreRebuilt) {
+    HFONT small = CreateSubItemFont(8, 96);
+    HFONT big = CreateSubItemFont(12, 96);
+    const RECT alone = GetTextRect(u"Room 4", big);
+    {
+        CRowLayoutMemo memo;
+        const RECT s = GetTextRect(u"Room 4", small);
+        const RECT b = GetTextRect(u"Room 4", big);
+        EXPECT_LT(s.bottom, b.bottom);
+        EXPECT_EQ(b.right, alone.right);
+        EXPECT_EQ(b.bottom, alone.bottom);
+    }
+    DeleteObject(small);
+    DeleteObject(big);
+}
+
 TEST_F(Rows, ImageTextFixedSizeAndOverrides) {
     CImageText image;
     image.m_bAutoSize = false;

@@ -19,6 +19,9 @@ TEST_F(TabTest, AfterSignInTheTabAsksForItsDayAndShowsTheRows) {
     ASSERT_EQ(shown.rows.size(), 2u) << describe();
     EXPECT_EQ(u8(shown.rows[0].title), "Meeting m1");
     EXPECT_EQ(u8(shown.rows[0].time), "9:30AM - 10:00AM");
+    EXPECT_EQ(u8(shown.rows[0].host), "bo@corp.example (Host)");
+    EXPECT_EQ(u8(shown.rows[1].host), "ana@corp.example (Host)");
+    EXPECT_EQ(u8(shown.rows[1].time), "11:00AM - 12:00PM");
     ASSERT_EQ(shown.rows[0].buttons.size(), 1u);
     EXPECT_EQ(u8(shown.rows[0].buttons[0].text), "Join");
     EXPECT_EQ(u8(shown.rows[1].title), "Meeting m2");

@@ -186,6 +186,24 @@ TEST(StringHelper, Utf8RoundTrip) {
     EXPECT_EQ(WStringToString(u""), "");
 }
 
+// The conversion for secrets gives the converter's bytes for every kind of unit, and replaces what out held.
+TEST(StringHelper, SecretConversionMatchesTheConverter) {
+    const std::u16string texts[] = {
+        u"",
+        u"plain ascii <MeetPwd>pw</MeetPwd>",
+        u"Gr\u00FC\u00DFe \u4F1A\u8BAE \U0001F600",
+        std::u16string(u"lone high \xD83D end"),
+        std::u16string(u"lone low \xDE00 and high at the end \xD83D"),
+        std::u16string(u"\xD83D\xD83D\xDE00 two highs before a low"),
+        std::u16string(u"\u07FF\u0800\uFFFF\u0080\u007F"),
+    };
+    for (const std::u16string& text : texts) {
+        std::string out = "what was there before, longer than some texts";
+        WStringToSecretString(text, out);
+        EXPECT_EQ(out, WStringToString(text)) << WStringToString(text);
+    }
+}
+
 TEST(StringHelper, FormatStringGrowsFromFreshArguments) {
     std::u16string out;
     EXPECT_EQ(FormatString(out, u"%02d:%02d %s", 9, 5, u"am"), 8);
