@@ -404,11 +404,7 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
     if (calendar->m_pOptionTab)
         calendar->m_pOptionTab->DestroyTab();
 
-    if (CMeetingAccountDlg::s_pInstance) {
-        CMeetingAccountDlg* dialog = CMeetingAccountDlg::s_pInstance;
-        CMeetingAccountDlg::s_pInstance = nullptr;
-        delete dialog;
-    }
+    CMeetingAccountDlg::DestroyInstance();
 
     delete account->m_pMeetingAccountTab;
     account->m_pMeetingAccountTab = nullptr;
