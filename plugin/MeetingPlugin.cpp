@@ -18,6 +18,7 @@
 #include "MeetingAccountDlg.h"
 #include "MeetingAccountTab.h"
 #include "MeetingMenu.h"
+#include "MeetingMgr.h"
 #include "MenuHost.h"
 #include "MeetingObserver.h"
 #include "MeetingPanel.h"
@@ -461,6 +462,13 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
     CInstantMessageMgr::GetInstance()->UnregisterImCmdCallback();
     CKelvoServiceProvider::GetInstance()->ResetToDefaults();
     CMeetingServiceHolder::GetInstance()->Release();
+    // The module may stay loaded after its framework goes (another reference holds it): no process-wide object
+    // keeps a framework object for the next load.
+    CMeetingMgr::GetInstance()->SetMeetingService(nullptr);
+    CMeetingTelemetryManager::GetInstance()->SetServiceFactory(nullptr);
+    CPolicyHelper::GetInstance()->SetServiceFactory(nullptr);
+    CCapabilityHelper::GetInstance()->SetServiceFactory(nullptr);
+    CContactMgr::GetInstance()->SetServiceFactory(nullptr);
 
     QZ::CTklApp::UnLoadXml(g_hInstance);
     QZ::CTklApp::Term();
