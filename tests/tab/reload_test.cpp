@@ -10,6 +10,7 @@ namespace {
 struct Shown {
     std::vector<std::string> titles;
     std::vector<std::string> hosts;
+    size_t records = 0;  // telemetry records this framework received
 };
 
 // One host's whole run: signs in with one meeting hosted by a contact of this framework, reads the tab's rows,
@@ -30,16 +31,24 @@ Shown RunOneHost(const std::string& id, const std::string& hostName, int& freedR
     client.hubLoaded(1);
     client.signIn();
     client.pumpUntilIdle();
-    world.featureSets().reportStarted();
-    client.pumpUntilIdle();
+    // The tab shows before the framework reports the meeting features ready.
     EXPECT_EQ(client.tabCreated(), 1);
     client.tabSelected();
+    client.pumpUntilIdle();
+    world.featureSets().reportStarted();
     client.pumpUntilIdle();
     HWND tab = client.hub().tabs().empty() ? nullptr : GetWindow(client.hub().tabs().begin()->second.parent, GW_CHILD);
     for (const host::TabRow& row : host::readMeetingsTab(tab).rows) {
         shown.titles.push_back(u8(row.title));
         shown.hosts.push_back(u8(row.host));
     }
+    // A personal room started and ended by the framework is timed and written to this framework's telemetry.
+    auto& rooms = world.meetingService().tqrCallbacks();
+    rooms.deliver([](RQFSolvane::TQRMeetingCallback& cb) { cb.onTQRMeetingStarted(0, nullptr); });
+    client.pumpUntilIdle();
+    rooms.deliver([](RQFSolvane::TQRMeetingCallback& cb) { cb.onTQRMeetingEnded(nullptr); });
+    client.pumpUntilIdle();
+    shown.records = world.telemetry().sent().size();
     client.signOut();
     client.stop();
     client.uninitialise();
@@ -68,6 +77,8 @@ TEST(ModuleReload, TheSecondHostsSignInShowsItsOwnRowsFromTheModuleKeptInMemory)
     ASSERT_EQ(second.hosts.size(), 1u);
     EXPECT_NE(second.hosts[0].find("Bo Second"), std::string::npos) << second.hosts[0];
     EXPECT_EQ(first.hosts.size(), 1u);
+    EXPECT_EQ(first.records, 1u);
+    EXPECT_EQ(second.records, 1u);
     FreeLibrary(held);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
