@@ -12,6 +12,8 @@ struct UnloadCase {
     bool fullOrder;   // the options window cancelled, sign-out, stop and then unload; else the unload alone
 };
 
+void PrintTo(const UnloadCase& c, std::ostream* os) { *os << c.name; }
+
 class AccountDialogUnload : public AccountDialogTest, public ::testing::WithParamInterface<UnloadCase> {};
 
 TEST_P(AccountDialogUnload, UnloadFromInsideTheDeletePromptLeavesNothingRunningOnFreedObjects) {
