@@ -446,7 +446,7 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
 
     delete m_pSink;
     m_pSink = nullptr;
-    delete m_pMenu;
+    CMeetingMenu::Destroy(m_pMenu);
     m_pMenu = nullptr;
 
     if (m_pTimer) {
