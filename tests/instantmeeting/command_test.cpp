@@ -138,6 +138,29 @@ TEST_F(InstantMeetingTest, WithoutAUsableHostAccountTheAccountDialogOpensInstead
     EXPECT_EQ(world().calls().count("startInstantMeeting"), 0u);
 }
 
+// The host unloads the plug-in from inside the account dialog's own loop: the loop ends with its window, the
+// dialog goes after it, and the module can be freed.
+TEST_F(InstantMeetingTest, UnloadFromInsideTheAccountDialogOpenedForMeetNowEndsItsLoop) {
+    world().meetingAccountUsable(false);
+    signedIn();
+    chat(3, {.id = 7, .participants = {"bo@x"}});
+    bool shown = false;
+    W32ScriptModalIdle([&] {
+        shown = dialog(31014) != nullptr;
+        ASSERT_EQ(client.toolbarDestroyed(3), S_OK);
+        ASSERT_EQ(client.signOut(), S_OK);
+        ASSERT_EQ(client.stop(), S_OK);
+        ASSERT_EQ(client.uninitialise(), S_OK);
+    });
+    ASSERT_TRUE(press(3));
+    win32::ClearModalScripts();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialogs(31014).empty());
+    EXPECT_EQ(world().calls().count("startInstantMeeting"), 0u);
+    EXPECT_EQ(client.unload(), S_OK);
+    EXPECT_FALSE(client.module().loaded());
+}
+
 TEST_F(InstantMeetingTest, TheContactCardStartsAnInstantMeetingWithTheContact) {
     signedIn();
     client.toolbarCreated(4, host::kContactCardToolbarName, host::chatContext(-1, {"bo@x"}));
