@@ -15,7 +15,7 @@ struct Shown {
 
 // One host's whole run: signs in with one meeting hosted by a contact of this framework, reads the tab's rows,
 // then unloads the module as the client does. The host's framework goes at the end.
-Shown RunOneHost(const std::string& id, const std::string& hostName, int& freedResult) {
+Shown RunOneHost(const std::string& id, const std::string& hostName, HRESULT& unloadAnswer) {
     Shown shown;
     host::Client client;
     fw::World& world = client.framework();
@@ -52,7 +52,7 @@ Shown RunOneHost(const std::string& id, const std::string& hostName, int& freedR
     client.signOut();
     client.stop();
     client.uninitialise();
-    freedResult = client.unload();
+    unloadAnswer = client.unload();
     return shown;
 }
 
@@ -68,11 +68,12 @@ TEST(ModuleReload, TheSecondHostsSignInShowsItsOwnRowsFromTheModuleKeptInMemory)
     // Another reference keeps the module mapped, with its process-wide objects, across both hosts.
     HMODULE held = LoadLibraryW(win32::Utf8ToUtf16(hosttest::modulePath()).c_str());
     ASSERT_NE(held, nullptr);
-    int freed = -1;
-    const Shown first = RunOneHost("first", "Bo First", freed);
-    EXPECT_EQ(freed, S_OK);
+    HRESULT unloadAnswer = E_FAIL;
+    const Shown first = RunOneHost("first", "Bo First", unloadAnswer);
+    EXPECT_EQ(unloadAnswer, S_OK);  // the host freed its reference; the module stays for the other one
+    EXPECT_EQ(GetModuleHandleW(win32::Utf8ToUtf16(hosttest::modulePath()).c_str()), held);
     EXPECT_EQ(first.titles, std::vector<std::string>{"Meeting first"});
-    const Shown second = RunOneHost("second", "Bo Second", freed);
+    const Shown second = RunOneHost("second", "Bo Second", unloadAnswer);
     EXPECT_EQ(second.titles, std::vector<std::string>{"Meeting second"});
     ASSERT_EQ(second.hosts.size(), 1u);
     EXPECT_NE(second.hosts[0].find("Bo Second"), std::string::npos) << second.hosts[0];
