@@ -45,6 +45,13 @@ CInstantMessageMgr::~CInstantMessageMgr() {
     m_spReceiver.reset();
 }
 
+void CInstantMessageMgr::SetServiceFactory(RQFSolvane::ServiceFactory* factory) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (factory != m_pServiceFactory && m_pImService)
+        UnregisterImCmdCallback();
+    m_pServiceFactory = factory;
+}
+
 RQFSolvane::InstantMessageConversationService* CInstantMessageMgr::GetInstantMessageService() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_pImService && m_pServiceFactory) {

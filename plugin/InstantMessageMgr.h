@@ -24,7 +24,8 @@ public:
     static CInstantMessageMgr* GetInstance();
     virtual ~CInstantMessageMgr();
 
-    void SetServiceFactory(RQFSolvane::ServiceFactory* factory) { m_pServiceFactory = factory; }
+    // A factory other than the one held first gives back what came from the old one.
+    void SetServiceFactory(RQFSolvane::ServiceFactory* factory);
     // Fetches the service on first use and registers the receiver then.
     RQFSolvane::InstantMessageConversationService* GetInstantMessageService();
     void RegisterImCmdCallback();

@@ -55,6 +55,16 @@ void CKelvoServiceProvider::ResetToDefaults() {
     m_pMeetingService = nullptr;
 }
 
+void CKelvoServiceProvider::SetServiceFactory(RQFSolvane::ServiceFactory* factory) {
+    if (factory != m_pServiceFactory) {
+        m_pConfigService = nullptr;
+        m_pContactService = nullptr;
+        m_pTelephonyService = nullptr;
+        m_pMeetingService = nullptr;
+    }
+    m_pServiceFactory = factory;
+}
+
 RQFSolvane::ConfigService* CKelvoServiceProvider::getConfigService() {
     if (!m_pConfigService && m_pServiceFactory) {
         m_pConfigService = getService<RQFSolvane::ConfigService>(m_pServiceFactory).get();

@@ -21,7 +21,8 @@ public:
     static CKelvoServiceProvider* getInstance();
     static CKelvoServiceProvider* GetInstance() { return getInstance(); }
 
-    void SetServiceFactory(RQFSolvane::ServiceFactory* factory) { m_pServiceFactory = factory; }
+    // A factory other than the one held drops the services taken from the old one; the flags are read again.
+    void SetServiceFactory(RQFSolvane::ServiceFactory* factory);
 
     // Reads the flags on the call that first obtains the service; null while there is none.
     RQFSolvane::ConfigService* getConfigService();

@@ -18,6 +18,7 @@
 #include "MeetingAccountDlg.h"
 #include "MeetingAccountTab.h"
 #include "MeetingMenu.h"
+#include "MeetingMgr.h"
 #include "MenuHost.h"
 #include "MeetingObserver.h"
 #include "MeetingPanel.h"
@@ -404,11 +405,7 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
     if (calendar->m_pOptionTab)
         calendar->m_pOptionTab->DestroyTab();
 
-    if (CMeetingAccountDlg::s_pInstance) {
-        CMeetingAccountDlg* dialog = CMeetingAccountDlg::s_pInstance;
-        CMeetingAccountDlg::s_pInstance = nullptr;
-        delete dialog;
-    }
+    CMeetingAccountDlg::DestroyInstance();
 
     delete account->m_pMeetingAccountTab;
     account->m_pMeetingAccountTab = nullptr;
@@ -449,7 +446,7 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
 
     delete m_pSink;
     m_pSink = nullptr;
-    delete m_pMenu;
+    CMeetingMenu::Destroy(m_pMenu);
     m_pMenu = nullptr;
 
     if (m_pTimer) {
@@ -465,6 +462,13 @@ HRESULT CMeetingPlugin::uninitPlugin(LONG) {
     CInstantMessageMgr::GetInstance()->UnregisterImCmdCallback();
     CKelvoServiceProvider::GetInstance()->ResetToDefaults();
     CMeetingServiceHolder::GetInstance()->Release();
+    // The module may stay loaded after its framework goes (another reference holds it): no process-wide object
+    // keeps a framework object for the next load.
+    CMeetingMgr::GetInstance()->SetMeetingService(nullptr);
+    CMeetingTelemetryManager::GetInstance()->SetServiceFactory(nullptr);
+    CPolicyHelper::GetInstance()->SetServiceFactory(nullptr);
+    CCapabilityHelper::GetInstance()->SetServiceFactory(nullptr);
+    CContactMgr::GetInstance()->SetServiceFactory(nullptr);
 
     QZ::CTklApp::UnLoadXml(g_hInstance);
     QZ::CTklApp::Term();

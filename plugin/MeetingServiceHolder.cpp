@@ -46,8 +46,11 @@ CMeetingServiceHolder::~CMeetingServiceHolder() {
     m_spMeetingService.reset();
 }
 
+// Another factory: what came from the old one is given back first.
 void CMeetingServiceHolder::SetServiceFactory(RQFSolvane::ServiceFactory* factory) {
     std::lock_guard<std::recursive_mutex> lock(m_lookupLock);
+    if (factory != m_pServiceFactory)
+        Release();
     m_pServiceFactory = factory;
 }
 
@@ -85,6 +88,8 @@ void CMeetingServiceHolder::Release() {
     }
     m_pServiceFactory = nullptr;
     m_spMeetingService.reset();
+    m_spDesktopShareService.reset();
+    m_spMeetingSessionService.reset();
 }
 
 bool CMeetingServiceHolder::IsMeetingServiceEnabled() {

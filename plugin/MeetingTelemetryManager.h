@@ -14,7 +14,12 @@ public:
     static CMeetingTelemetryManager* GetInstance();
 
     void SetRuntime(IPluginRuntime* runtime) { m_pRuntime = runtime; }
-    void SetServiceFactory(RQFSolvane::ServiceFactory* factory) { m_pServiceFactory = factory; }
+    // A factory other than the one held drops the service taken from the old one (null at unload).
+    void SetServiceFactory(RQFSolvane::ServiceFactory* factory) {
+        if (factory != m_pServiceFactory)
+            m_pTelemetryService = nullptr;
+        m_pServiceFactory = factory;
+    }
 
     void Reset();
     void EnsureTelemetryService();

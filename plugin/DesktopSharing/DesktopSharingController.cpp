@@ -100,6 +100,7 @@ void CDesktopSharingController::Uninitialize() {
     if (m_conversationWindowInterface)
         m_conversationWindowInterface->Release();
     m_conversationWindowInterface = nullptr;
+    m_pServiceFactory = nullptr;
 }
 
 void CDesktopSharingController::loggedIn() {

@@ -104,6 +104,7 @@ void CInstantMeetingController::Uninitialize() {
         m_kelvoToolbarInterface->Release();
         m_kelvoToolbarInterface = nullptr;
     }
+    m_pServiceFactory = nullptr;
 }
 
 // ---- toolbar events ----

@@ -2,6 +2,7 @@
 
 #include "KelvoServiceProvider.h"
 #include "MeetingAccountDlg.h"
+#include "MeetingAccountGroups.h"
 #include "MeetingAccountTab.h"
 #include "MeetingPluginDlgMgr.h"
 #include "PluginLog.h"
@@ -75,6 +76,9 @@ void CMeetingAccountController::Uninitialize() {
     }
     m_hSSOWnd = nullptr;
     m_ssoProxy.m_hSSOHandle = nullptr;
+    // The framework may go while the module stays loaded: nothing of it is kept for a later load.
+    m_spMeetingAccountService.reset();
+    MeetingAccountList().clear();
 }
 
 CMeetingAccountTab* CMeetingAccountController::GetAccountTab() {

@@ -74,6 +74,11 @@ void CMeetingPromptDlg::End() {
         QZ::CTklWindowHelper::EndDialog(m_hWnd, kPromptLayout);
 }
 
+void CMeetingPromptDlg::DestroyPromptWindow() {
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        ::DestroyWindow(m_hWnd);
+}
+
 bool CMeetingPromptDlg::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                                              DWORD mapId) {
     switch (msg) {
@@ -245,9 +250,35 @@ int CMeetingAccountDlg::DoModal(HWND parent) {
     }
     m_hWnd = created;
     QZ::CTklWindowHelper::SetAsyncDialogHandler(created, this);
-    // The object may be gone when the loop returns (the plug-in unloaded meanwhile): nothing of it is read after.
+    m_bInModalLoop = true;
     QZ::CTklWindowHelper::DoDialogBox(created, parent, 0);
+    m_bInModalLoop = false;
+    // Unloaded while the loop ran: the handlers that were running inside it have all returned by now.
+    if (m_bDeleteAfterLoop)
+        delete this;
     return 1;
+}
+
+void CMeetingAccountDlg::DestroyInstance() {
+    CMeetingAccountDlg* dialog = s_pInstance;
+    s_pInstance = nullptr;
+    if (!dialog)
+        return;
+    if (dialog->IsOpen())
+        dialog->UninitDialog();
+    // No window of the dialog outlives the window library, which the unload ends next; a prompt's loop ends as
+    // its window goes, and the handler that ran it finds the dialog closed.
+    for (IDialogStatus* status : {dialog->m_pChoiceStatus, dialog->m_pEditStatus, dialog->m_pAddedStatus})
+        if (status)
+            status->Prompt().DestroyPromptWindow();
+    for (IDialogStatus* status : dialog->m_retired)
+        status->Prompt().DestroyPromptWindow();
+    if (dialog->m_hWnd && ::IsWindow(dialog->m_hWnd))
+        ::DestroyWindow(dialog->m_hWnd);
+    if (dialog->m_bInModalLoop)
+        dialog->m_bDeleteAfterLoop = true;
+    else
+        delete dialog;
 }
 
 void CMeetingAccountDlg::CloseDialog() {

@@ -48,6 +48,7 @@ public:
     int Show(HWND owner);
     // Ends a showing prompt as No.
     void End();
+    void DestroyPromptWindow();
     bool IsShowing() const { return m_bShowing; }
 
     int m_nResult = 0;
@@ -122,9 +123,12 @@ public:
         CMeetingPromptDlg m_prompt;
     };
 
-    // Null until made; the plug-in's unload deletes it and clears this.
+    // Null until made; the plug-in's unload ends it with DestroyInstance and clears this.
     static CMeetingAccountDlg* s_pInstance;
     static CMeetingAccountDlg* GetInstance();
+    // Destroys the windows of the dialog and its prompts; the object goes now, or when its modal loop returns if
+    // the unload came from inside that loop.
+    static void DestroyInstance();
 
     CMeetingAccountDlg();
     ~CMeetingAccountDlg() override;
@@ -172,6 +176,9 @@ private:
     // States replaced at a sign-in while their prompt's loop was still running; deleted once it has returned.
     std::vector<IDialogStatus*> m_retired;
     void Retire(IDialogStatus* status);
+    // While DoModal's loop runs; an unload meanwhile leaves the deletion to DoModal.
+    bool m_bInModalLoop = false;
+    bool m_bDeleteAfterLoop = false;
     void InitDialog();
     void UninitDialog();
     bool DispatchCommand(WORD id, WORD code, HWND control, LRESULT& result);

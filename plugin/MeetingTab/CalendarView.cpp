@@ -83,6 +83,11 @@ bool CCalendarView::ProcessWindowMessage(QZ::CTklWin* window, UINT msg, WPARAM w
         case WM_SIZE:
             OnSize();
             break;
+        case WM_DESTROY:
+            // The pop-up holds callbacks of this module and outlives the header otherwise (its owner is the
+            // top-level window).
+            CCalendarMgr::GetInstance()->CloseCalendar(GetHWND());
+            break;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case kPrevButtonId:

@@ -16,6 +16,12 @@ CContactMgr* CContactMgr::GetInstance() {
     return instance;
 }
 
+void CContactMgr::SetServiceFactory(RQFSolvane::ServiceFactory* factory) {
+    if (factory != m_pServiceFactory)
+        m_pContactService = nullptr;
+    m_pServiceFactory = factory;
+}
+
 RQFSolvane::ContactService* CContactMgr::GetContactService() {
     if (!m_pContactService && m_pServiceFactory)
         m_pContactService = getService<RQFSolvane::ContactService>(m_pServiceFactory).get();

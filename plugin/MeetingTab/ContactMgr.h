@@ -13,7 +13,8 @@ public:
     static CContactMgr* GetInstance();
     virtual ~CContactMgr() = default;
 
-    void SetServiceFactory(RQFSolvane::ServiceFactory* factory) { m_pServiceFactory = factory; }
+    // A factory other than the one held drops the service taken from the old one (null at unload).
+    void SetServiceFactory(RQFSolvane::ServiceFactory* factory);
     void SetContactObserver(IContactObserver* observer) { m_pContactObserver = observer; }
 
     RQFSolvane::ContactService* GetContactService();

@@ -382,8 +382,27 @@ void CMeetingMenu::ShowPopupMenu(HWND window, int x, int y) {
     auto context = std::make_shared<KelvoSelectionContextStruct>();
     SetMenuContext(context);
     UpdatePopupMenuItems(context);
+    ++m_nMenuLoops;
     const int chosen = m_pMenuHost->ShowPopupMenu(window, 0, x, y, context);
+    --m_nMenuLoops;
+    if (m_bDeleteAfterLoop) {
+        // Unloaded meanwhile: nothing is done for a choice, and the menu goes once no loop of it runs.
+        if (m_nMenuLoops == 0)
+            delete this;
+        return;
+    }
     DoCommand(chosen, context);
+}
+
+void CMeetingMenu::Destroy(CMeetingMenu* menu) {
+    if (!menu)
+        return;
+    if (menu->m_nMenuLoops == 0) {
+        delete menu;
+        return;
+    }
+    menu->m_bDeleteAfterLoop = true;
+    ::EndMenu();
 }
 
 LRESULT CMeetingMenu::DrawItem(WPARAM wParam, LPARAM lParam, BOOL& handled) {

@@ -54,6 +54,9 @@ public:
 
     CMeetingMenu();
     ~CMeetingMenu() override;
+    // The plug-in's unload: deletes the menu now or, when the unload came from inside the pop-up's menu loop, ends
+    // that loop and leaves the deletion to ShowPopupMenu once the loop has returned.
+    static void Destroy(CMeetingMenu* menu);
     CMeetingMenu(const CMeetingMenu&) = delete;
     CMeetingMenu& operator=(const CMeetingMenu&) = delete;
 
@@ -125,6 +128,8 @@ private:
     IKelvoShellMenuEvents* m_pShellMenuEvents = nullptr;
     PopupMenuHost* m_pMenuHost = nullptr;
     IMenuOwner* m_pOwner = nullptr;
+    int m_nMenuLoops = 0;
+    bool m_bDeleteAfterLoop = false;
     ULONG m_mainMenuId = 0;
     std::u16string m_mainMenuName;
     CommandEntry m_commands[CommandCount];

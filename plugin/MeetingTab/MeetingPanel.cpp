@@ -81,6 +81,9 @@ bool CMeetingPanel::ProcessWindowMessage(HWND window, UINT msg, WPARAM wParam, L
                                          DWORD mapId) {
     if (!m_hWnd)
         return false;
+    // A handler may run a modal loop (the pop-up menu, the account dialog) inside which the plug-in is unloaded:
+    // the tab then goes only once its handler has returned.
+    const std::shared_ptr<CMeetingPanel> keep = weak_from_this().lock();
     bool passOn = false;
     if (ProcessCommandMessage(msg, wParam, lParam, result, passOn)) {
         if (!passOn)

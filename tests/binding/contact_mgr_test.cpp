@@ -55,3 +55,41 @@ TEST_F(BindingTest, OwnNameFromTheAccountOfTheModesType) {
     world.removeAccount(1200);
     EXPECT_EQ(CContactMgr::GetInstance()->GetSelfUserName(), u"");
 }
+
+// A second initialisation with another framework's factory: every process-wide object looks there next, and what
+// it registered with the first framework is given back.
+TEST_F(BindingTest, AReplacedFactoryIsWhereEveryBindingLooksNext) {
+    world.contacts().add({.uri = "bo@corp", .email = "bo@mail.example", .displayName = "Bo Old"});
+    world.config().set(u"CalendarIntegrationType", u"2");
+    connect();
+    CContactMgr* contacts = CContactMgr::GetInstance();
+    CInstantMessageMgr* im = CInstantMessageMgr::GetInstance();
+    EXPECT_EQ(contacts->GetDisplayNameByEmail(u"bo@mail.example"), u"Bo Old");
+    EXPECT_EQ(provider()->getCalendarIntegrationType(), 2);
+    holder()->Start();
+    EXPECT_TRUE(im->SendImCmd(u"bo@corp", 142, u"x", u"", u""));
+
+    fw::World other;
+    other.contacts().add({.uri = "bo@corp", .email = "bo@mail.example", .displayName = "Bo New"});
+    other.config().set(u"CalendarIntegrationType", u"3");
+    RQFSolvane::ServiceFactory* factory = &other.serviceFactory();
+    provider()->SetServiceFactory(factory);
+    holder()->SetServiceFactory(factory);
+    im->SetServiceFactory(factory);
+    contacts->SetServiceFactory(factory);
+
+    EXPECT_EQ(world.meetingService().tqrCallbacks().size(), 0u);
+    EXPECT_EQ(world.calls().count("removeInstantMessageCommandReceivedCallback"), 1u);
+    EXPECT_EQ(contacts->GetDisplayNameByEmail(u"bo@mail.example"), u"Bo New");
+    EXPECT_EQ(provider()->getCalendarIntegrationType(), 3);
+    holder()->Start();
+    EXPECT_EQ(other.calls().count("MeetingService::start"), 1u);
+    EXPECT_TRUE(im->SendImCmd(u"bo@corp", 143, u"y", u"", u""));
+    EXPECT_EQ(other.instantMessages().sent().size(), 1u);
+    EXPECT_EQ(world.instantMessages().sent().size(), 1u);
+    // Given back before the other framework goes, as the unload does.
+    holder()->Release();
+    im->UnregisterImCmdCallback();
+    provider()->ResetToDefaults();
+    contacts->SetServiceFactory(nullptr);
+}

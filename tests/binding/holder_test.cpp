@@ -160,7 +160,8 @@ TEST_F(BindingTest, DispatchIsRegisteredOnceAndTheLookupRetriedUntilAServiceAppe
     EXPECT_EQ(world.calls().count("MeetingService::start"), 3u);
 }
 
-TEST_F(BindingTest, ReleaseUnregistersTheDispatchAndStopsLookupsWhileSubServicesStayReachable) {
+// The framework may go while the module stays loaded: nothing taken from it is kept past the release.
+TEST_F(BindingTest, ReleaseUnregistersTheDispatchAndDropsTheServiceAndItsSubServices) {
     holder()->SetServiceFactory(&world.serviceFactory());
     holder()->Start();
     holder()->Release();
@@ -170,8 +171,10 @@ TEST_F(BindingTest, ReleaseUnregistersTheDispatchAndStopsLookupsWhileSubServices
     holder()->Stop();
     EXPECT_EQ(world.calls().count("MeetingService::stop"), 0u);
     EXPECT_EQ(world.calls().count("getMeetingSessionService"), 1u);
-    EXPECT_EQ(holder()->JoinMeeting("m1"), 0);
-    EXPECT_EQ(world.calls().count("joinMeeting"), 1u);
+    EXPECT_EQ(holder()->JoinMeeting("m1"), -1);
+    EXPECT_FALSE(holder()->StartDesktopShare("bo@corp"));
+    EXPECT_EQ(world.calls().count("joinMeeting"), 0u);
+    EXPECT_EQ(world.calls().count("startDesktopShare"), 0u);
 
     // A new initialisation after unload registers again, once.
     holder()->SetServiceFactory(&world.serviceFactory());

@@ -1,5 +1,7 @@
 // Pressing Meet Now: an instant meeting with the chat's participants, the group chat's personal room started or
 // joined, or the account dialog when there is no usable host account.
+#include <functional>
+
 #include "instant_fixture.h"
 
 #include "KelvoSelectionContext.h"
@@ -121,21 +123,48 @@ TEST_F(InstantMeetingTest, ItemsWithoutAnAddressAreSkippedAndTheMeetingIsStillRe
     EXPECT_EQ(world().calls().last("startInstantMeeting"), ", ");
 }
 
-TEST_F(InstantMeetingTest, WithoutAUsableHostAccountTheAccountDialogOpensInstead) {
-    world().meetingAccountUsable(false);
-    signedIn();
-    chat(3, {.id = 7, .participants = {"bo@x"}});
-    bool shown = false;
-    W32ScriptModalIdle([&] {
-        QZ::CTklWin* account = dialog(31014);
-        shown = account && account->IsWindowVisible();
-        if (account)
+// Signed in without a usable host account, with a one-to-one chat: Meet Now runs the account dialog instead, and
+// the step runs once the dialog's loop is idle.
+class MeetNowWithoutAccount : public InstantMeetingTest {
+protected:
+    // Answers whether the dialog showed when the step ran.
+    bool pressWithTheDialogUp(const std::function<void()>& step) {
+        world().meetingAccountUsable(false);
+        signedIn();
+        chat(3, {.id = 7, .participants = {"bo@x"}});
+        bool shown = false;
+        W32ScriptModalIdle([&] {
+            QZ::CTklWin* account = dialog(31014);
+            shown = account && account->IsWindowVisible();
+            step();
+        });
+        EXPECT_TRUE(press(3));
+        EXPECT_EQ(win32::PendingModalScripts(), 0u);
+        return shown;
+    }
+};
+
+TEST_F(MeetNowWithoutAccount, TheAccountDialogOpensInstead) {
+    EXPECT_TRUE(pressWithTheDialogUp([this] {
+        if (QZ::CTklWin* account = dialog(31014))
             QZ::CTklWindowHelper::EndDialog(account->GetHWND(), IDCANCEL);
-    });
-    ASSERT_TRUE(press(3));
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(win32::PendingModalScripts(), 0u);
+    }));
     EXPECT_EQ(world().calls().count("startInstantMeeting"), 0u);
+}
+
+// The host unloads the plug-in from inside the account dialog's own loop: the loop ends with its window, the
+// dialog goes after it, and the module can be freed.
+TEST_F(MeetNowWithoutAccount, UnloadFromInsideTheDialogsLoopEndsItAndFreesNothingUnderIt) {
+    EXPECT_TRUE(pressWithTheDialogUp([this] {
+        ASSERT_EQ(client.toolbarDestroyed(3), S_OK);
+        ASSERT_EQ(client.signOut(), S_OK);
+        ASSERT_EQ(client.stop(), S_OK);
+        ASSERT_EQ(client.uninitialise(), S_OK);
+    }));
+    EXPECT_TRUE(dialogs(31014).empty());
+    EXPECT_EQ(world().calls().count("startInstantMeeting"), 0u);
+    EXPECT_EQ(client.unload(), S_OK);
+    EXPECT_FALSE(client.module().loaded());
 }
 
 TEST_F(InstantMeetingTest, TheContactCardStartsAnInstantMeetingWithTheContact) {

@@ -287,6 +287,7 @@ TEST_F(Calendar, APickCallsPickedThenClosedAndEveryOtherWayOutOnlyClosed) {
         {"Esc", [](CCalendarMgr* m, HWND) { m->PressEscape(); }, {"closed"}},
         {"a click outside", [](CCalendarMgr*, HWND o) { SetActiveWindow(o); }, {"closed"}},
         {"the owner going", [](CCalendarMgr*, HWND o) { DestroyWindow(o); }, {"closed"}},
+        {"closed for its owner", [](CCalendarMgr* m, HWND o) { m->CloseCalendar(o); }, {"closed"}},
     };
     for (const Case& c : cases) {
         if (!IsWindow(owner)) {
@@ -301,4 +302,16 @@ TEST_F(Calendar, APickCallsPickedThenClosedAndEveryOtherWayOutOnlyClosed) {
         EXPECT_FALSE(mgr->GetCalendarWindow()) << c.name;
     }
     EXPECT_FALSE(mgr->ClickDay(1));  // nothing open
+}
+
+TEST_F(Calendar, CloseCalendarClosesOnlyThePopupOpenedForThatOwner) {
+    HWND other = Top(400, 100, 600, 200);
+    Show();
+    mgr->CloseCalendar(other);
+    EXPECT_TRUE(mgr->GetCalendarWindow());
+    EXPECT_TRUE(events.empty());
+    mgr->CloseCalendar(owner);
+    mgr->CloseCalendar(owner);
+    EXPECT_FALSE(mgr->GetCalendarWindow());
+    EXPECT_EQ(events, std::vector<std::string>{"closed"});
 }

@@ -142,6 +142,13 @@ TEST_F(WindowTest, AMenuLoopRunsPostedMessagesAndTimersAndWithoutReturnCmdPostsT
     EXPECT_TRUE(OwnerMessages(owner, kMenuMessages).empty());
     EXPECT_FALSE(win32::DismissMenu());
     EXPECT_FALSE(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr));  // no owner
+
+    // EndMenu from inside the loop ends it as a dismissal, the usual notifications included.
+    win32::ClearMessageLog();
+    W32ScriptModalIdle([] { EXPECT_TRUE(EndMenu()); });
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr), 0);
+    EXPECT_EQ(win32::OpenMenu(), nullptr);
+    EXPECT_EQ(OwnerMessages(owner, {WM_EXITMENULOOP}), (std::vector<Seen>{{WM_EXITMENULOOP, TRUE, 0}}));
     DestroyMenu(menu);
 }
 

@@ -223,6 +223,25 @@ TEST_F(TabTest, TheArrowsStopAtTheCalendarsFirstAndLastDay) {
     EXPECT_TRUE(read().nextEnabled);
 }
 
+// The pop-up keeps callbacks of the module: it goes with the tab's window, so the hub going after the unload calls
+// nothing of the freed module.
+TEST_F(TabTest, UnloadWithTheCalendarOpenClosesItWithTheTabsWindow) {
+    open();
+    CCalendarMgr* calendar = CCalendarMgr::GetInstance();
+    pressHeader(20028);
+    ASSERT_NE(calendar->GetCalendarWindow(), nullptr);
+    const size_t lists = calls("listMeetings");
+    ASSERT_EQ(client.signOut(), S_OK);
+    ASSERT_EQ(client.stop(), S_OK);
+    ASSERT_EQ(client.uninitialise(), S_OK);
+    EXPECT_EQ(calendar->GetCalendarWindow(), nullptr);
+    ASSERT_EQ(client.unload(), S_OK);
+    ASSERT_FALSE(client.module().loaded());
+    DestroyWindow(client.hub().window());  // the client closing its hub
+    client.pumpUntilIdle();
+    EXPECT_EQ(calls("listMeetings"), lists);
+}
+
 TEST_F(TabTest, RefreshPlaysTheAnimationOnlyUntilTheTabHasAsked) {
     world().meetings().add(MakeMeeting("m1", kDay, 9, 30, 30));
     open();

@@ -146,6 +146,14 @@ extern "C" BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND o
     return ok ? TRUE : FALSE;
 }
 
+BOOL EndMenu() {
+    for (OpenMenuState* state : t_open) {
+        state->done = true;
+        state->chosen = 0;
+    }
+    return TRUE;
+}
+
 namespace win32 {
 
 HMENU OpenMenu() { return t_open.empty() ? nullptr : t_open.back()->menu; }

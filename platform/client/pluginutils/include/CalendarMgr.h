@@ -32,6 +32,8 @@ public:
     // once whenever the pop-up goes. A pop-up already open is closed first. Both run on the UI thread.
     void ShowCalendar(HWND owner, POINT* anchor, SYSTEMTIME* initialDay, QZ::TklDpi dpi,
                       std::function<void(SYSTEMTIME*)> picked, std::function<void()> closed);
+    // Closes the pop-up opened for owner, without a pick (closed is called); nothing when none is open for it.
+    void CloseCalendar(HWND owner);
 
     // What a test sees and does: the pop-up's window (null when none), the month it shows, the user moving a month
     // back or on with its arrows, clicking a day of the month shown or pressing Esc.
@@ -49,6 +51,7 @@ private:
     IPluginRuntime* m_pRuntime = nullptr;
     int m_initializeCount = 0;
     HWND m_hPopup = nullptr;
+    HWND m_hOwner = nullptr;
     SYSTEMTIME m_initial{};
     int m_year = 0, m_month = 0;
     int m_dpi = 96;

@@ -105,6 +105,7 @@ struct CalendarPopup {
             case WM_DESTROY: {
                 // However it goes (the owner going takes it along), the plug-in hears of it once.
                 mgr->m_hPopup = nullptr;
+                mgr->m_hOwner = nullptr;
                 auto closed = std::move(mgr->m_closed);
                 mgr->m_picked = nullptr;
                 mgr->m_closed = nullptr;
@@ -227,6 +228,7 @@ void CCalendarMgr::ShowCalendar(HWND owner, POINT* anchor, SYSTEMTIME* initialDa
     m_dpi = dpi.dpi > 0 ? dpi.dpi : 96;
     m_picked = std::move(picked);
     m_closed = std::move(closed);
+    m_hOwner = owner;
 
     POINT at = anchor ? *anchor : POINT{0, 0};
     if (owner)
@@ -236,6 +238,7 @@ void CCalendarMgr::ShowCalendar(HWND owner, POINT* anchor, SYSTEMTIME* initialDa
     m_hPopup = CreateWindowExW(0, kPopupClass, u"", WS_POPUP, at.x - w / 2, at.y, w, h, top, nullptr, nullptr,
                                nullptr);
     if (!m_hPopup) {
+        m_hOwner = nullptr;
         auto onClosed = std::move(m_closed);
         m_picked = nullptr;
         m_closed = nullptr;
@@ -253,6 +256,11 @@ void CCalendarMgr::Close() {
     m_closing = true;
     DestroyWindow(m_hPopup);
     m_closing = false;
+}
+
+void CCalendarMgr::CloseCalendar(HWND owner) {
+    if (m_hPopup && owner == m_hOwner)
+        Close();
 }
 
 void CCalendarMgr::GetShownMonth(int& year, int& month) const {

@@ -725,6 +725,8 @@ W32_API BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
 // the user's choice comes from win32::ChooseMenuItem or win32::DismissMenu (win32/testing.h), scripted like a
 // modal dialog. TPM_RETURNCMD: the chosen id (0 for none); otherwise TRUE and WM_COMMAND posted to the owner.
 W32_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* reserved2);
+// Ends the calling thread's open menus as a dismissal: each TrackPopupMenu returns as if nothing was chosen.
+W32_API BOOL EndMenu(void);
 
 // Runs every posted message, due timer and paint of the calling thread until none is left (or a quit is
 // pending); returns the number of messages delivered.
