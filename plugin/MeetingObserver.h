@@ -77,7 +77,8 @@ protected:
 // any thread.
 class IMeetingObserver {
 public:
-    virtual void OnMeetingList(const std::u16string& listXml) = 0;
+    // The list as the service gives it, in UTF-8.
+    virtual void OnMeetingList(const std::string& listUtf8) = 0;
     virtual void OnMeetingDetailForRemind(const std::u16string& listXml, const std::u16string& infoXml) = 0;
     virtual void OnInviteAttendees(const std::u16string& infoXml, bool remember) = 0;
     virtual void OnRemindAttendees(const std::u16string& infoXml) = 0;

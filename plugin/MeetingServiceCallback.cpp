@@ -121,11 +121,9 @@ void CMeetingServiceCallback::onMeetingList(std::shared_ptr<RQFSolvane::MeetingL
         return;
     Secret list(meetings->front()->getListXml());
     HandOver([list](const Meeting& observers, const Instant&) {
-        std::u16string wide = StringToWString(list.get());
         for (IMeetingObserver* observer : observers)
             if (observer)
-                observer->OnMeetingList(wide);
-        WipeWide(wide);
+                observer->OnMeetingList(list.get());
     });
 }
 

@@ -54,6 +54,9 @@ std::string WStringToString(const std::u16string& text);
 // WStringToString for text that holds secrets: out is wiped, then filled in one block sized from an exact count, so
 // no partial copy is ever freed. The rules are the converter's: a lone surrogate becomes U+FFFD.
 void WStringToSecretString(std::u16string_view text, std::string& out);
+// Well-formed UTF-8: no overlong form, surrogate, code point past U+10FFFF or cut sequence. Such a text comes back
+// byte for byte from a conversion to UTF-16 and back.
+bool IsValidUtf8(std::string_view text);
 
 // printf-style wide formatting (%s wide, %S narrow) into out; returns the length written. Formats are literals
 // or string-table texts. A text that would pass one million characters gives 0 and an empty out.

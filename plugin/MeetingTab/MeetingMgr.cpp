@@ -198,14 +198,33 @@ void CMeetingMgr::SetMeetingList(const std::u16string& listXml) {
     }
 }
 
+void CMeetingMgr::SetMeetingList(const std::string& listUtf8) {
+    if (!IsValidUtf8(listUtf8)) {
+        // Each bad sequence becomes U+FFFD, as the wide reading has it.
+        std::u16string wide = StringToWString(listUtf8);
+        SetMeetingList(wide);
+        SecureZeroBytes(wide.data(), wide.size() * sizeof(char16_t));
+        return;
+    }
+    const bool parsed = ParseMeetingDocument(ReadDocument(listUtf8, "meeting list"));
+    UpdateMeetingStatus();
+    UpdateDayRelation();
+    if (parsed && IsTodayMeetingList())
+        FLStoreMeetingList::GetInstance()->SaveToFile(listUtf8);
+}
+
 bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
-    CLocalTimeMemo localTimes;
     // The text holds the meetings' passwords.
     std::string utf8;
     WStringToSecretString(listXml, utf8);
     xmlDocPtr doc = ReadDocument(utf8, "meeting list");
     SecureClearString(utf8);
     std::string().swap(utf8);
+    return ParseMeetingDocument(doc);
+}
+
+bool CMeetingMgr::ParseMeetingDocument(xmlDocPtr doc) {
+    CLocalTimeMemo localTimes;
     if (!doc) {
         MODEL_LOG(1, "CMeetingMgr::ParseMeetingList, the meeting list does not parse");
         return false;

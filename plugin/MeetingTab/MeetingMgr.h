@@ -13,6 +13,7 @@
 #include "win32/types.h"
 
 struct _xmlNode;
+struct _xmlDoc;
 
 namespace RQFSolvane {
 class MeetingService;
@@ -35,8 +36,11 @@ public:
 
     // Meeting-list reader and day bookkeeping.
     void SetMeetingList(const std::u16string& listXml);
+    // The service's own UTF-8 text: read as it stands when well formed, else as its UTF-16 conversion.
+    void SetMeetingList(const std::string& listUtf8);
     // False when the text is not a meeting list; nothing has changed then.
     bool ParseMeetingList(const std::u16string& listXml);
+    bool ParseMeetingDocument(_xmlDoc* doc);
     bool ParseIsSelectedDay(_xmlNode* meetings);
     bool ParseDetail(_xmlNode* meeting, MeetingInfo& info);
     void ParseAttendees(_xmlNode* attendees, MeetingInfo& info);

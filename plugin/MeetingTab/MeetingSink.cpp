@@ -118,8 +118,8 @@ void CMeetingSink::JoinMeeting(const std::u16string* eventId) { CMeetingMgr::Get
 
 // IMeetingObserver
 
-void CMeetingSink::OnMeetingList(const std::u16string& listXml) {
-    CMeetingMgr::GetInstance()->SetMeetingList(listXml);
+void CMeetingSink::OnMeetingList(const std::string& listUtf8) {
+    CMeetingMgr::GetInstance()->SetMeetingList(listUtf8);
     PostToWindows(WM_MEETING_LIST);
 }
 

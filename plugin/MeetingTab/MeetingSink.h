@@ -44,7 +44,7 @@ public:
     void JoinMeeting(const std::u16string* eventId) override;
 
     // IMeetingObserver
-    void OnMeetingList(const std::u16string& listXml) override;
+    void OnMeetingList(const std::string& listUtf8) override;
     void OnMeetingDetailForRemind(const std::u16string& listXml, const std::u16string& infoXml) override;
     void OnInviteAttendees(const std::u16string& infoXml, bool remember) override;
     void OnRemindAttendees(const std::u16string& infoXml) override;

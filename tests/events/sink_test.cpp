@@ -26,7 +26,7 @@ fw::Meeting Meeting(const std::string& id, int hour) {
 TEST_F(EventsTest, BeforeReadyOnlyTheAccountStateReachesTheTab) {
     TabWindow tab(&sink);
     world.meetings().add(Meeting("m1", 10));
-    sink.OnMeetingList(StringToWString(world.meetings().listDocument(2026, 12, 28, true)));
+    sink.OnMeetingList(world.meetings().listDocument(2026, 12, 28, true));
     sink.OnSelectNextMeeting();
     sink.RefreshMeeting();
     sink.OnInitMeetingResult(0);
@@ -37,6 +37,31 @@ TEST_F(EventsTest, BeforeReadyOnlyTheAccountStateReachesTheTab) {
     EXPECT_EQ(tab.messages(), (std::vector<UINT>{WM_MEETING_ONLINE_ACCOUNT_NOT_READY, WM_MEETING_ONLINE_ACCOUNT_READY}));
     // The list was stored all the same; the tab catches up with the day-changed message of the ready service.
     EXPECT_EQ(CMeetingMgr::GetInstance()->GetMeetingList().size(), 1u);
+}
+
+// The service's text is UTF-8; a title that is not well formed reads as the converter widens it, bad sequences as
+// U+FFFD, and the rest of the list with it.
+TEST_F(EventsTest, AListReadsWhateverBytesItsTitlesHold) {
+    fw::Meeting m = Meeting("m1", 10);
+    m.title = u"Pl@n";
+    world.meetings().add(m);
+    const std::string document = world.meetings().listDocument(2026, 12, 28, true);
+    const std::string cases[] = {
+        "\xC3\xA1 \xE2\x9C\x93 \xF0\x9F\x98\x80",  // well formed: two, three and four bytes
+        "\xFF",                                    // no lead byte
+        "\xC0\xAF",                                // overlong
+        "\xED\xA0\x80",                            // a surrogate
+        "\xF4\x90\x80\x80",                        // past U+10FFFF
+        "\xE2\x82",                                // cut short
+    };
+    for (const std::string& bytes : cases) {
+        std::string list = document;
+        list.replace(list.find("@"), 1, bytes);
+        sink.OnMeetingList(list);
+        const auto& meetings = CMeetingMgr::GetInstance()->GetMeetingList();
+        ASSERT_EQ(meetings.size(), 1u) << bytes;
+        EXPECT_EQ(meetings.begin()->EventTitle, u"Pl" + StringToWString(bytes) + u"n") << bytes;
+    }
 }
 
 TEST_F(EventsTest, WindowRegisteredTwiceHearsEachMessageOnce) {

@@ -1,6 +1,8 @@
 // The tree control: rows and sub-items drawn through the draw-item message, clicks and their notification.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <windows.h>
 
 #include "PaintSupport.h"
@@ -119,6 +121,7 @@ TEST_F(Tree, ResetContentAndDestructionDeleteTheRows) {
     AddRow(u"A", 20, 1);
     AddRow(u"B", 20, 2);
     EXPECT_EQ(Counted::alive, 2);
+    EXPECT_EQ(tree.GetCount(), 2);
     tree.ResetContent();
     EXPECT_EQ(Counted::alive, 0);
     EXPECT_EQ(tree.GetCount(), 0);
@@ -198,4 +201,56 @@ TEST_F(Tree, ARightClickSelectsTheRowAndEndsInTheTreesContextMenuAtItsParent) {
     SendMessageW(tree.GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 10));
     SendMessageW(tree.GetHWND(), WM_RBUTTONUP, 0, MAKELPARAM(20, 10));
     EXPECT_EQ(parent.events, (std::vector<std::string>{"context menu of the tree at 120,210 selected"}));
+}
+
+TEST_F(Tree, RectanglesHitsAndSiblingsFollowEveryChange) {
+    // Each row as text and its top and bottom, in display order, walked through first child and next sibling.
+    std::function<void(QZ::CTVItem, std::string&)> walk = [&](QZ::CTVItem item, std::string& out) {
+        for (QZ::CTVItem at = item.GetFirstChild(); !at.IsEmpty(); at = at.GetNextSibling()) {
+            const RECT r = at.GetItemRect();
+            for (char16_t ch : at.GetText()) out += static_cast<char>(ch);
+            out += " " + std::to_string(r.top) + "-" + std::to_string(r.bottom) + " ";
+            walk(at, out);
+        }
+    };
+    auto rows = [&] {
+        std::string out;
+        walk(tree.GetRoot(), out);
+        return out;
+    };
+    auto hit = [&](int y) {
+        POINT pt{20, y};
+        auto* item = reinterpret_cast<HANDLE>(SendMessageW(tree.GetHWND(), TKLM_TREE_HITTEST, 0,
+                                                           reinterpret_cast<LPARAM>(&pt)));
+        return QZ::CTVItem(item).GetText();
+    };
+
+    QZ::CTVItem a = AddRow(u"A", 50, 1);
+    QZ::CTVItem b = AddRow(u"B", 30, 2);
+    QZ::CTVItem c = AddRow(u"C", 20, 3);
+    EXPECT_EQ(rows(), "A 0-50 B 50-80 C 80-100 ");
+
+    QZ::CTVItem a1 = tree.InsertItem(u"A1", a);  // under an earlier row: the rows below move down
+    EXPECT_EQ(rows(), "A 0-50 A1 50-74 B 74-104 C 104-124 ");
+    EXPECT_EQ(hit(60), u"A1");
+    EXPECT_EQ(a.GetNextSibling(), b);
+
+    b.SetHeight(10);
+    EXPECT_EQ(rows(), "A 0-50 A1 50-74 B 74-84 C 84-104 ");
+    EXPECT_EQ(hit(90), u"C");
+
+    tree.DeleteItem(b);
+    EXPECT_EQ(rows(), "A 0-50 A1 50-74 C 74-94 ");
+    EXPECT_EQ(tree.GetCount(), 3);
+    EXPECT_EQ(SendMessageW(tree.GetHWND(), TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(a.GetHandle())),
+              reinterpret_cast<LRESULT>(c.GetHandle()));
+
+    a1.SetHeight(0);  // a row of no height is never hit
+    AddRow(u"D", 20, 4);
+    EXPECT_EQ(rows(), "A 0-50 A1 50-50 C 50-70 D 70-90 ");
+    EXPECT_EQ(hit(49), u"A");
+    EXPECT_EQ(hit(50), u"C");
+    EXPECT_EQ(hit(75), u"D");
+    EXPECT_EQ(hit(90), u"");
+    EXPECT_EQ(hit(-1), u"");
 }

@@ -1,7 +1,7 @@
 // The tree control: items kept per control, painting through the draw-item message, rows and their sub-items.
 #include <algorithm>
 #include <map>
-#include <set>
+#include <unordered_set>
 
 #include "tkl/TklTree.h"
 #include "tkl_internal.h"
@@ -19,15 +19,23 @@ struct Node {
     bool ownsRow = false;
     UINT state = 0;
     int height = 24;
+    size_t sibling = 0;  // index among the parent's children
+    size_t row = 0;      // index in the tree's row list while that list is current
 };
 
+// The rows in display order and the top of each, kept as a tree control keeps them: rebuilt once after a change
+// rather than walked for every row asked about; an item added at the end just joins the list.
 struct TreeData {
     Node* root = nullptr;
     CTKLTreeView* view = nullptr;
+    std::vector<Node*> rows;
+    std::vector<int> tops;  // tops[i] is row i's top, tops[rows.size()] the bottom of the last
+    bool rowsStale = true;
+    bool topsStale = true;
 };
 
-std::set<Node*>& Nodes() {
-    static auto* nodes = new std::set<Node*>;
+std::unordered_set<Node*>& Nodes() {
+    static auto* nodes = new std::unordered_set<Node*>;
     return *nodes;
 }
 
@@ -66,21 +74,63 @@ void Flatten(Node* n, std::vector<Node*>& out) {
     }
 }
 
-std::vector<Node*> Shown(HWND tree) {
-    std::vector<Node*> out;
-    Flatten(Tree(tree).root, out);
-    return out;
+const std::vector<Node*>& Rows(TreeData& t) {
+    if (t.rowsStale) {
+        t.rows.clear();
+        Flatten(t.root, t.rows);
+        for (size_t i = 0; i < t.rows.size(); ++i) t.rows[i]->row = i;
+        t.rowsStale = false;
+        t.topsStale = true;
+    }
+    if (t.topsStale) {
+        t.tops.assign(1, 0);
+        t.tops.reserve(t.rows.size() + 1);
+        for (Node* n : t.rows) t.tops.push_back(t.tops.back() + n->height);
+        t.topsStale = false;
+    }
+    return t.rows;
+}
+
+const std::vector<Node*>& Shown(HWND tree) { return Rows(Tree(tree)); }
+
+int ClientRight(HWND tree) {
+    RECT client{};
+    GetClientRect(tree, &client);
+    return client.right;
 }
 
 RECT RectOf(Node* n) {
-    RECT client{};
-    GetClientRect(n->tree, &client);
-    int top = 0;
-    for (Node* s : Shown(n->tree)) {
-        if (s == n) return RECT{0, top, client.right, top + s->height};
-        top += s->height;
+    TreeData& t = Tree(n->tree);
+    const std::vector<Node*>& rows = Rows(t);
+    if (n->row >= rows.size() || rows[n->row] != n) return RECT{0, 0, 0, 0};
+    return RECT{0, t.tops[n->row], ClientRight(n->tree), t.tops[n->row + 1]};
+}
+
+void Added(TreeData& t, Node* n) {
+    if (t.rowsStale) return;
+    // Last in display order when every item above it is its parent's last child.
+    for (Node* up = n; up != t.root; up = up->parent) {
+        if (up->sibling + 1 != up->parent->children.size()) {
+            t.rowsStale = true;
+            return;
+        }
     }
-    return RECT{0, 0, 0, 0};
+    n->row = t.rows.size();
+    t.rows.push_back(n);
+    if (!t.topsStale) t.tops.push_back(t.tops.back() + n->height);
+}
+
+void Unlink(Node* n) {
+    auto& sib = n->parent->children;
+    if (n->sibling >= sib.size() || sib[n->sibling] != n) return;
+    sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(n->sibling));
+    for (size_t i = n->sibling; i < sib.size(); ++i) sib[i]->sibling = i;
+}
+
+Node* NextSibling(Node* n) {
+    if (!n || !n->parent) return nullptr;
+    const auto& sib = n->parent->children;
+    return n->sibling + 1 < sib.size() ? sib[n->sibling + 1] : nullptr;
 }
 
 // Tells the tree about every item of the branch before it goes, children first, while their rows still live.
@@ -99,11 +149,13 @@ Node* Selected(HWND tree) {
 }
 
 Node* At(HWND tree, POINT pt) {
-    for (Node* n : Shown(tree)) {
-        RECT r = RectOf(n);
-        if (PtInRect(&r, pt)) return n;
-    }
-    return nullptr;
+    TreeData& t = Tree(tree);
+    const std::vector<Node*>& rows = Rows(t);
+    if (pt.x < 0 || pt.x >= ClientRight(tree)) return nullptr;
+    // The last row whose top is at or above the point; rows of no height are passed over.
+    const auto above = std::upper_bound(t.tops.begin(), t.tops.end(), pt.y);
+    if (above == t.tops.begin() || above == t.tops.end()) return nullptr;
+    return rows[static_cast<size_t>(above - t.tops.begin() - 1)];
 }
 
 void Select(HWND tree, Node* item) {
@@ -127,8 +179,10 @@ void PaintTree(HWND hwnd, HDC hdc) {
     TklTreeDrawRecord whole{TKL_CDDS_PREPAINT, hdc, nullptr, RECT{}};
     GetClientRect(hwnd, &whole.rc);
     SendMessageW(hwnd, TKLM_TREE_DRAWITEM, 0, reinterpret_cast<LPARAM>(&whole));
-    for (Node* n : Shown(hwnd)) {
-        TklTreeDrawRecord record{TKL_CDDS_ITEMPREPAINT, hdc, n, RectOf(n)};
+    TreeData& t = Tree(hwnd);
+    for (size_t i = 0; i < Rows(t).size(); ++i) {
+        Node* n = t.rows[i];
+        TklTreeDrawRecord record{TKL_CDDS_ITEMPREPAINT, hdc, n, RECT{0, t.tops[i], whole.rc.right, t.tops[i + 1]}};
         SendMessageW(hwnd, TKLM_TREE_DRAWITEM, 0, reinterpret_cast<LPARAM>(&record));
     }
 }
@@ -156,12 +210,7 @@ LRESULT TreeProcess(CTklWin* win, UINT msg, WPARAM wParam, LPARAM lParam, bool& 
                 case TKL_TVGN_SELECTED: return reinterpret_cast<LRESULT>(Selected(hwnd));
                 case TVGN_CHILD:
                     return (from && !from->children.empty()) ? reinterpret_cast<LRESULT>(from->children.front()) : 0;
-                case TVGN_NEXT: {
-                    if (!from || !from->parent) return 0;
-                    auto& sib = from->parent->children;
-                    auto it = std::find(sib.begin(), sib.end(), from);
-                    return (it != sib.end() && it + 1 != sib.end()) ? reinterpret_cast<LRESULT>(*(it + 1)) : 0;
-                }
+                case TVGN_NEXT: return reinterpret_cast<LRESULT>(NextSibling(from));
                 case TVGN_PARENT: return (from && from->parent) ? reinterpret_cast<LRESULT>(from->parent) : 0;
                 default: return 0;
             }
@@ -241,17 +290,12 @@ CTVItem CTVItem::GetFirstChild() const {
     Node* n = AsNode(m_item);
     return CTVItem(n && !n->children.empty() ? n->children.front() : nullptr);
 }
-CTVItem CTVItem::GetNextSibling() const {
-    Node* n = AsNode(m_item);
-    if (!n || !n->parent) return CTVItem();
-    auto& sib = n->parent->children;
-    auto it = std::find(sib.begin(), sib.end(), n);
-    return CTVItem(it != sib.end() && it + 1 != sib.end() ? *(it + 1) : nullptr);
-}
+CTVItem CTVItem::GetNextSibling() const { return CTVItem(NextSibling(AsNode(m_item))); }
 RECT CTVItem::GetItemRect() const { Node* n = AsNode(m_item); return n ? RectOf(n) : RECT{}; }
 int CTVItem::GetHeight() const { Node* n = AsNode(m_item); return n ? n->height : 0; }
 void CTVItem::SetHeight(int height) {
     if (Node* n = AsNode(m_item)) {
+        if (n->height != std::max(0, height)) Tree(n->tree).topsStale = true;
         n->height = std::max(0, height);
         InvalidateRect(n->tree, nullptr, TRUE);
     }
@@ -291,8 +335,10 @@ CTVItem CTKLTreeView::InsertItem(const std::u16string& text, CTVItem parent, voi
     n->text = text;
     n->data = data;
     n->ownsRow = data != nullptr;
+    n->sibling = p->children.size();
     p->children.push_back(n);
     Nodes().insert(n);
+    Added(Tree(GetHWND()), n);
     InvalidateRect(GetHWND(), nullptr, TRUE);
     return CTVItem(n);
 }
@@ -302,8 +348,8 @@ BOOL CTKLTreeView::DeleteItem(CTVItem item) {
     if (!n || !n->parent) return FALSE;
     NotifyDeleted(n);
     if (!AsNode(n) || !n->parent) return FALSE;  // a handler deleted it already
-    auto& sib = n->parent->children;
-    sib.erase(std::remove(sib.begin(), sib.end(), n), sib.end());
+    Unlink(n);
+    Tree(n->tree).rowsStale = true;
     std::vector<Node*> branch{n};
     Flatten(n, branch);
     for (Node* gone : branch) {
@@ -320,6 +366,7 @@ void CTKLTreeView::ResetContent() {
     NotifyDeleted(root);
     std::vector<Node*> children = root->children;
     root->children.clear();
+    Tree(GetHWND()).rowsStale = true;
     m_hotRow = nullptr;
     for (Node* c : children) FreeNode(c);
     InvalidateRect(GetHWND(), nullptr, TRUE);
@@ -397,7 +444,7 @@ LRESULT CTKLTreeView::OnMouseMove(POINT pt) {
 
 LRESULT CTKLTreeView::OnKeyDown(UINT key, bool& handled) {
     handled = false;
-    const std::vector<Node*> rows = Shown(GetHWND());
+    const std::vector<Node*> rows = Shown(GetHWND());  // a copy: selecting may change the tree
     if (rows.empty()) return 0;
     Node* current = Selected(GetHWND());
     auto at = std::find(rows.begin(), rows.end(), current);
