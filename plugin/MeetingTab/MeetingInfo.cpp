@@ -57,11 +57,11 @@ MeetingInfo::MeetingInfo(const MeetingInfo& other) = default;
 MeetingInfo& MeetingInfo::operator=(const MeetingInfo& other) = default;
 MeetingInfo::~MeetingInfo() = default;
 
-// The source keeps valid, empty secure strings rather than empty handles.
+// The source keeps valid, empty secure strings rather than empty handles; its texts are moved, not copied.
 MeetingInfo::MeetingInfo(MeetingInfo&& other) noexcept
-    : EventID(other.EventID),
-      EventTitle(other.EventTitle),
-      HostEmail(other.HostEmail),
+    : EventID(std::move(other.EventID)),
+      EventTitle(std::move(other.EventTitle)),
+      HostEmail(std::move(other.HostEmail)),
       IsHost(other.IsHost),
       IsRecurrence(other.IsRecurrence),
       EventType(other.EventType),
@@ -72,19 +72,19 @@ MeetingInfo::MeetingInfo(MeetingInfo&& other) noexcept
       AttendeeNumber(other.AttendeeNumber),
       Status(other.Status),
       DayRelation(other.DayRelation),
-      MeetingKey(other.MeetingKey),
-      MeetingKeyEx(other.MeetingKeyEx),
+      MeetingKey(std::move(other.MeetingKey)),
+      MeetingKeyEx(std::move(other.MeetingKeyEx)),
       MeetPwd(std::exchange(other.MeetPwd, rqf::SecureString())),
       SessionType(other.SessionType),
       InProgress(other.InProgress),
       IsSessionType16(other.IsSessionType16),
-      Location(other.Location),
+      Location(std::move(other.Location)),
       ResponseStatus(other.ResponseStatus),
       HasSipUrl(other.HasSipUrl),
-      SipUrl(other.SipUrl),
+      SipUrl(std::move(other.SipUrl)),
       HostKey(std::exchange(other.HostKey, rqf::SecureString())),
       IsVDK(other.IsVDK),
-      VDKJoinUrl(other.VDKJoinUrl),
+      VDKJoinUrl(std::move(other.VDKJoinUrl)),
       m_keyedStart(other.m_keyedStart),
       m_startSeconds(other.m_startSeconds),
       m_startKeyed(other.m_startKeyed) {
@@ -94,9 +94,42 @@ MeetingInfo::MeetingInfo(MeetingInfo&& other) noexcept
 MeetingInfo& MeetingInfo::operator=(MeetingInfo&& other) noexcept {
     if (this != &other) {
         MeetingInfo moved(std::move(other));
-        *this = moved;
+        SwapWith(moved);
     }
     return *this;
+}
+
+void MeetingInfo::SwapWith(MeetingInfo& other) noexcept {
+    using std::swap;
+    swap(EventID, other.EventID);
+    swap(EventTitle, other.EventTitle);
+    swap(HostEmail, other.HostEmail);
+    swap(IsHost, other.IsHost);
+    swap(IsRecurrence, other.IsRecurrence);
+    swap(EventType, other.EventType);
+    swap(StartTime, other.StartTime);
+    swap(EndTime, other.EndTime);
+    swap(Duration, other.Duration);
+    swap(Attendees, other.Attendees);
+    swap(AttendeeNumber, other.AttendeeNumber);
+    swap(Status, other.Status);
+    swap(DayRelation, other.DayRelation);
+    swap(MeetingKey, other.MeetingKey);
+    swap(MeetingKeyEx, other.MeetingKeyEx);
+    swap(MeetPwd, other.MeetPwd);
+    swap(SessionType, other.SessionType);
+    swap(InProgress, other.InProgress);
+    swap(IsSessionType16, other.IsSessionType16);
+    swap(Location, other.Location);
+    swap(ResponseStatus, other.ResponseStatus);
+    swap(HasSipUrl, other.HasSipUrl);
+    swap(SipUrl, other.SipUrl);
+    swap(HostKey, other.HostKey);
+    swap(IsVDK, other.IsVDK);
+    swap(VDKJoinUrl, other.VDKJoinUrl);
+    swap(m_keyedStart, other.m_keyedStart);
+    swap(m_startSeconds, other.m_startSeconds);
+    swap(m_startKeyed, other.m_startKeyed);
 }
 
 int64_t MeetingInfo::startSeconds() const {

@@ -69,6 +69,8 @@ struct MeetingInfo {
     std::u16string VDKJoinUrl;
 
 private:
+    void SwapWith(MeetingInfo& other) noexcept;
+
     // mktime is costly and the set compares often: the start's seconds are kept with the start they belong to.
     int64_t startSeconds() const;
     mutable SYSTEMTIME m_keyedStart{};
