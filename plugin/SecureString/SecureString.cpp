@@ -149,7 +149,17 @@ uint32_t PlainTextBuffer::Length() const { return m_text->length; }
 
 // ---- SecureString
 
-SecureString::SecureString() : m_data(std::make_shared<SecureStringData>()) {}
+namespace {
+
+// Every string without content shares this one state; it is never written, so a default string costs no allocation.
+const std::shared_ptr<SecureStringData>& NoContent() {
+    static const std::shared_ptr<SecureStringData> none = std::make_shared<SecureStringData>();
+    return none;
+}
+
+}  // namespace
+
+SecureString::SecureString() : m_data(NoContent()) {}
 
 SecureString::SecureString(const std::string& text) : SecureString() {
     SetData(text.data(), static_cast<int>(text.size()));
@@ -247,6 +257,11 @@ bool SecureString::Decrypt(const SecureByteBuffer& key, const SecureByteBuffer& 
 void SecureString::SetData(const char* bytes, int length) {
     if (!bytes)
         return;
+    if (m_data == NoContent()) {
+        if (length == 0)
+            return;
+        m_data = std::make_shared<SecureStringData>();
+    }
     SecureStringData& data = *m_data;
     data.empty = (length == 0);
     if (length == 0)
