@@ -214,12 +214,11 @@ void CMeetingMgr::SetMeetingList(const std::string& listUtf8) {
 }
 
 bool CMeetingMgr::ParseMeetingList(const std::u16string& listXml) {
-    // The text holds the meetings' passwords.
-    std::string utf8;
-    WStringToSecretString(listXml, utf8);
-    xmlDocPtr doc = ReadDocument(utf8, "meeting list");
-    SecureClearString(utf8);
-    std::string().swap(utf8);
+    // The text holds the meetings' passwords: it is wiped after the parse, and its block kept for the next list,
+    // since freeing a block that large makes the allocator merge every small block freed so far.
+    WStringToSecretString(listXml, m_listText);
+    xmlDocPtr doc = ReadDocument(m_listText, "meeting list");
+    SecureClearString(m_listText);
     return ParseMeetingDocument(doc);
 }
 

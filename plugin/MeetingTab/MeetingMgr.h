@@ -107,5 +107,8 @@ public:
 
 private:
     std::shared_ptr<RQFSolvane::MeetingSessionService> SessionService();
+
+    // The list's UTF-8 text while it is parsed; wiped, never freed between lists.
+    std::string m_listText;
     int MapListResult(int result);
 };
