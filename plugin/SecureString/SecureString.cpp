@@ -4,8 +4,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <cstring>
 
+#include <pthread.h>
 #include <unistd.h>
 #include <mutex>
 #include <new>
@@ -176,24 +178,33 @@ bool SecureString::BuildCipherKey(SecureByteBuffer& key) {
 
 namespace {
 
+// Forks seen by this process; a child counts its own fork, so a pool filled before it no longer matches.
+std::atomic<unsigned> g_forks{0};
+void CountFork() { g_forks.fetch_add(1, std::memory_order_relaxed); }
+// Without the handler every draw asks for the process id instead, a system call each time.
+const bool g_forksCounted = pthread_atfork(nullptr, nullptr, CountFork) == 0;
+
 // Random bytes drawn from the generator in blocks, so that one call serves many vectors; each byte is handed out
 // once and wiped. A forked process draws afresh rather than repeat its parent's bytes.
 bool DrawRandom(unsigned char* out, size_t n) {
     thread_local struct Pool {
         unsigned char bytes[4096];
         size_t left = 0;
+        unsigned forks = 0;
         pid_t owner = 0;
         ~Pool() { OPENSSL_cleanse(bytes, sizeof bytes); }
     } pool;
     if (n > sizeof pool.bytes)
         return RAND_bytes(out, static_cast<int>(n)) == 1;
-    const pid_t self = ::getpid();
-    if (pool.left < n || pool.owner != self) {
+    const unsigned forks = g_forks.load(std::memory_order_relaxed);
+    const pid_t self = g_forksCounted ? 0 : ::getpid();
+    if (pool.left < n || pool.forks != forks || pool.owner != self) {
         if (RAND_bytes(pool.bytes, static_cast<int>(sizeof pool.bytes)) != 1) {
             pool.left = 0;
             return false;
         }
         pool.left = sizeof pool.bytes;
+        pool.forks = forks;
         pool.owner = self;
     }
     unsigned char* from = pool.bytes + (sizeof pool.bytes - pool.left);

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "SecureString.h"
 #include "kelvoutils/StringUtils.h"
 
@@ -78,6 +81,33 @@ TEST(SecureString, TwoEncryptionsOfOneTextDiffer) {
     EXPECT_NE(std::memcmp(da->iv.Data(), db->iv.Data(), 16), 0);
     EXPECT_NE(std::memcmp(da->cipherText.Data(), db->cipherText.Data(), 16), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(da->cipherText.Data()), 9).find("same"), std::string::npos);
+}
+
+TEST(SecureString, ForkedChildDrawsItsOwnVectors) {
+    // Parent and child go on from the same point of the parent's random pool unless the child draws afresh.
+    const auto ivOf = [](const rqf::SecureString& s) {
+        const auto& data = *reinterpret_cast<const std::shared_ptr<rqf::SecureStringData>*>(&s);
+        return std::string(reinterpret_cast<const char*>(data->iv.Data()), data->iv.Length());
+    };
+    rqf::SecureString before("fills the pool");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string iv = ivOf(rqf::SecureString("secret"));
+        _exit(write(fds[1], iv.data(), iv.size()) == static_cast<ssize_t>(iv.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    const std::string mine = ivOf(rqf::SecureString("secret"));
+    std::string theirs(16, '\0');
+    EXPECT_EQ(read(fds[0], theirs.data(), theirs.size()), 16);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(mine.size(), 16u);
+    EXPECT_NE(mine, theirs);
 }
 
 TEST(PlainTextBuffer, AssignTakesOwnershipOrHoldsNothing) {
