@@ -385,6 +385,8 @@ bool CMeetingMgr::ParseDetail(xmlNode* meeting, MeetingInfo& info) {
 }
 
 void CMeetingMgr::ParseAttendees(xmlNode* attendees, MeetingInfo& info) {
+    // Sized once rather than grown attendee by attendee; the spare room of a list with other children is small.
+    info.Attendees.reserve(info.Attendees.size() + xmlChildElementCount(attendees));
     for (xmlNode* node = attendees->children; node; node = node->next) {
         if (HasContent(node) && IsNamed(node, "Attendee"))
             ParseAttendee(node, info);
