@@ -3,7 +3,8 @@
 //
 // A file CreateFileW makes takes the rights a file under the user's profile inherits there: its owner's alone
 // (0600); security attributes are not read. CREATE_NEW never opens what stands at the name, a link included
-// (ERROR_FILE_EXISTS). Share modes are not enforced. CloseHandle closes only handles CreateFileW gave.
+// (ERROR_FILE_EXISTS); it is the only disposition the module uses, and any other is refused
+// (ERROR_INVALID_PARAMETER). Share modes are not enforced. CloseHandle closes only handles CreateFileW gave.
 #pragma once
 
 #include "win32/types.h"
@@ -16,10 +17,6 @@
 #define FILE_SHARE_WRITE 0x00000002
 #define FILE_SHARE_DELETE 0x00000004
 #define CREATE_NEW 1
-#define CREATE_ALWAYS 2
-#define OPEN_EXISTING 3
-#define OPEN_ALWAYS 4
-#define TRUNCATE_EXISTING 5
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_WRITE_THROUGH 0x00000008
