@@ -81,6 +81,21 @@ struct Screen {
         InvalidateRect(Tab(), nullptr, TRUE);
         UpdateWindow(Tab());
     }
+    // The stand-ins keep every call, log record and drawing for tests to read, which the platform does not; over
+    // a run they would grow the heap by every list answered, and slow whatever runs after them.
+    void ForgetRecords() {
+        client.framework().calls().clear();
+        client.runtime().clearLog();
+        HWND root = GetAncestor(Tab(), GA_ROOT);
+        win32::ClearWindowDrawing(root);
+        EnumChildWindows(
+            root,
+            [](HWND child, LPARAM) {
+                win32::ClearWindowDrawing(child);
+                return TRUE;
+            },
+            0);
+    }
     // The service answers the tab's request for the day with the list; the loop runs until the tab is idle again
     // (the list read, the rows rebuilt), and the tab paints once.
     void Answer(const std::string& listXml) {
@@ -106,8 +121,12 @@ void BM_DayOnScreen(benchmark::State& state) {
     }
     const std::string listXml = ListDocument(static_cast<int>(state.range(0)));
     g_screen->Answer(listXml);
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_screen->ForgetRecords();
+        state.ResumeTiming();
         g_screen->Answer(listXml);
+    }
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DayOnScreen)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);

@@ -120,7 +120,7 @@ void CMeetingServiceCallback::onMeetingList(std::shared_ptr<RQFSolvane::MeetingL
     if (m_meetingObservers.empty() || !meetings || meetings->empty() || !meetings->front())
         return;
     Secret list(meetings->front()->getListXml());
-    HandOver([list](const Meeting& observers, const Instant&) {
+    HandOver([list = std::move(list)](const Meeting& observers, const Instant&) {
         for (IMeetingObserver* observer : observers)
             if (observer)
                 observer->OnMeetingList(list.get());
@@ -134,7 +134,7 @@ void CMeetingServiceCallback::onMeetingDetailForRemind(std::shared_ptr<RQFSolvan
         return;
     Secret list(meeting->getListXml());
     Secret detail(meeting->getDetailXml());
-    HandOver([list, detail](const Meeting& observers, const Instant&) {
+    HandOver([list = std::move(list), detail = std::move(detail)](const Meeting& observers, const Instant&) {
         std::u16string wideList = StringToWString(list.get());
         std::u16string wideDetail = StringToWString(detail.get());
         for (IMeetingObserver* observer : observers)
@@ -148,7 +148,7 @@ void CMeetingServiceCallback::onMeetingDetailForRemind(std::shared_ptr<RQFSolvan
 void CMeetingServiceCallback::onTQRMeetingInfo(std::string tqrInfo) {
     Secret text(std::move(tqrInfo));
     SecureClearString(tqrInfo);
-    HandOver([text](const Meeting&, const Instant&) {
+    HandOver([text = std::move(text)](const Meeting&, const Instant&) {
         std::vector<TQRMeetingInfo> blocks = ReadTQRMeetingInfo(text.get());
         for (TQRMeetingInfo& info : blocks)
             CMeetingMgr::GetInstance()->addTQRMeetingInfo(info);

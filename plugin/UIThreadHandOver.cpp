@@ -116,4 +116,10 @@ CUIThreadHandOver::Secret::Secret(std::string text) : m_text(std::move(text)) {}
 
 CUIThreadHandOver::Secret::Secret(const Secret& other) : m_text(other.m_text) {}
 
+CUIThreadHandOver::Secret::Secret(Secret&& other) noexcept : m_text(std::move(other.m_text)) {
+    // A short text is copied out of the string's own storage rather than moved; that storage is overwritten.
+    other.m_text.resize(other.m_text.capacity());
+    SecureClearString(other.m_text);
+}
+
 CUIThreadHandOver::Secret::~Secret() { SecureClearString(m_text); }

@@ -40,6 +40,9 @@ public:
     public:
         explicit Secret(std::string text);
         Secret(const Secret& other);
+        // Takes the text's block over: the task is moved on its way to the queue, and a copy at each step would
+        // be one more copy of the secret to wipe.
+        Secret(Secret&& other) noexcept;
         Secret& operator=(const Secret&) = delete;
         ~Secret();
         const std::string& get() const { return m_text; }

@@ -79,7 +79,7 @@ xmlDocPtr ReadDocument(const std::string& utf8, const char* document) {
     if (utf8.size() > static_cast<size_t>(INT_MAX))
         return nullptr;
     CXmlErrorLog errors(document);
-    return xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr, 0);
+    return xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr, XML_PARSE_COMPACT);
 }
 
 // The "Meetings" element of a meeting list: the first child node of the root, whatever the root is called.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "ContactMgr.h"
 #include "I18NHelper.h"
@@ -46,9 +48,39 @@ RECT MeasureOn(HDC dc, const std::u16string& text, HFONT font) {
 
 thread_local CRowLayoutMemo* t_layoutMemo = nullptr;
 
-// What a font measures by, put in front of the text: its description, of fixed length up to the face name, which
-// ends at its NUL.
+struct SharedFont {
+    int points;
+    int dpi;
+    HFONT font;
+    int users;
+};
+std::mutex g_sharedFontsLock;
+std::vector<SharedFont> g_sharedFonts;  // a few: one per size and DPI in use
+
+std::vector<SharedFont>::iterator FindSharedFont(HFONT font) {
+    return std::find_if(g_sharedFonts.begin(), g_sharedFonts.end(),
+                        [font](const SharedFont& shared) { return shared.font == font; });
+}
+
+bool SharedFontSize(HFONT font, int& points, int& dpi) {
+    std::lock_guard<std::mutex> lock(g_sharedFontsLock);
+    auto shared = FindSharedFont(font);
+    if (shared == g_sharedFonts.end()) return false;
+    points = shared->points;
+    dpi = shared->dpi;
+    return true;
+}
+
+// What a font measures by, put in front of the text: a shared font's size and DPI, or any other font's description,
+// of fixed length up to the face name, which ends at its NUL.
 void AppendFontKey(std::u16string& key, HFONT font) {
+    int points = 0, dpi = 0;
+    if (SharedFontSize(font, points, dpi)) {
+        key += u'\2';
+        key += static_cast<char16_t>(points);
+        key += static_cast<char16_t>(dpi);
+        return;
+    }
     LOGFONTW lf{};
     if (!font || GetObjectW(font, sizeof(lf), &lf) != static_cast<int>(sizeof(lf))) {
         key += u'\0';
@@ -189,6 +221,32 @@ HFONT CreateSubItemFont(int points, int dpi) {
     return CreateFontIndirectW(&lf);
 }
 
+HFONT TakeSharedSubItemFont(int points, int dpi) {
+    std::lock_guard<std::mutex> lock(g_sharedFontsLock);
+    for (SharedFont& shared : g_sharedFonts) {
+        if (shared.points == points && shared.dpi == dpi) {
+            ++shared.users;
+            return shared.font;
+        }
+    }
+    HFONT font = CreateSubItemFont(points, dpi);
+    if (font) g_sharedFonts.push_back(SharedFont{points, dpi, font, 1});
+    return font;
+}
+
+void ReleaseViewFont(HFONT font) {
+    if (!font) return;
+    {
+        std::lock_guard<std::mutex> lock(g_sharedFontsLock);
+        auto shared = FindSharedFont(font);
+        if (shared != g_sharedFonts.end()) {
+            if (--shared->users > 0) return;
+            g_sharedFonts.erase(shared);
+        }
+    }
+    DeleteObject(font);
+}
+
 // ----- three-slice text ----------------------------------------------------------------------------------------
 
 namespace {
@@ -262,13 +320,13 @@ bool CImageText::Draw(HDC hdc, const std::u16string& text, RECT rc, int state, H
 CTextViewSubItem::CTextViewSubItem(QZ::CTklWin* owner, int ctrlId) : QZ::CViewSubItem(owner, ctrlId) {}
 
 CTextViewSubItem::~CTextViewSubItem() {
-    for (HFONT font : {m_hNormalFont, m_hSelectedFont, m_hBranchFont, m_hHotFont, m_hBaseFont}) {
-        if (font) DeleteObject(font);
-    }
+    for (HFONT font : {m_hNormalFont, m_hSelectedFont, m_hBranchFont, m_hHotFont, m_hBaseFont}) ReleaseViewFont(font);
 }
 
 void CTextViewSubItem::Replace(HFONT& slot, HFONT font) {
-    if (slot && slot != font) DeleteObject(slot);
+    // A shared font was taken once more for the slot; a font of the view's own stays when set again.
+    int points = 0, dpi = 0;
+    if (slot && (slot != font || SharedFontSize(slot, points, dpi))) ReleaseViewFont(slot);
     slot = font;
 }
 
@@ -354,37 +412,37 @@ void CLinkTextViewSubItem::OnMouseLeave() {
 
 CMeetingSubjectView::CMeetingSubjectView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
     const int dpi = Dpi();
-    SetNormalFont(CreateSubItemFont(10, dpi), GetColor(12));
-    SetSelectedFont(CreateSubItemFont(10, dpi), GetColor(13));
-    SetBranchFont(CreateSubItemFont(10, dpi), GetColor(13));
+    SetNormalFont(TakeSharedSubItemFont(10, dpi), GetColor(12));
+    SetSelectedFont(TakeSharedSubItemFont(10, dpi), GetColor(13));
+    SetBranchFont(TakeSharedSubItemFont(10, dpi), GetColor(13));
 }
 
 CMeetingHostView::CMeetingHostView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
     const int dpi = Dpi();
-    SetNormalFont(CreateSubItemFont(8, dpi), GetColor(18));
-    SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(19));
-    SetBranchFont(CreateSubItemFont(8, dpi), GetColor(19));
+    SetNormalFont(TakeSharedSubItemFont(8, dpi), GetColor(18));
+    SetSelectedFont(TakeSharedSubItemFont(8, dpi), GetColor(19));
+    SetBranchFont(TakeSharedSubItemFont(8, dpi), GetColor(19));
 }
 
 CMeetingLocationView::CMeetingLocationView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
     const int dpi = Dpi();
-    SetNormalFont(CreateSubItemFont(8, dpi), GetColor(20));
-    SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(21));
-    SetBranchFont(CreateSubItemFont(8, dpi), GetColor(21));
+    SetNormalFont(TakeSharedSubItemFont(8, dpi), GetColor(20));
+    SetSelectedFont(TakeSharedSubItemFont(8, dpi), GetColor(21));
+    SetBranchFont(TakeSharedSubItemFont(8, dpi), GetColor(21));
 }
 
 CMeetingDetailView::CMeetingDetailView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
     const int dpi = Dpi();
-    SetNormalFont(CreateSubItemFont(8, dpi), GetColor(22));
-    SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(23));
+    SetNormalFont(TakeSharedSubItemFont(8, dpi), GetColor(22));
+    SetSelectedFont(TakeSharedSubItemFont(8, dpi), GetColor(23));
     SetText(RowString(kDetailTextId));
     SetHint(RowString(kDetailHintId));
 }
 
 CTQRJoinInMeravoView::CTQRJoinInMeravoView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
     const int dpi = Dpi();
-    SetNormalFont(CreateSubItemFont(8, dpi), GetColor(29));
-    SetSelectedFont(CreateSubItemFont(8, dpi), GetColor(30));
+    SetNormalFont(TakeSharedSubItemFont(8, dpi), GetColor(29));
+    SetSelectedFont(TakeSharedSubItemFont(8, dpi), GetColor(30));
     const bool attendee = ctrlId == 2009;
     SetText(RowString(attendee ? kRoomAttendeeTextId : kRoomHostTextId));
     SetHint(RowString(attendee ? kRoomAttendeeHintId : kRoomHostHintId));
@@ -399,16 +457,14 @@ CMeetingTimeView::CMeetingTimeView(QZ::CTklWin* owner, int ctrlId)
       m_clrB(GetColor(16)),
       m_clrBSelected(GetColor(17)) {
     const int dpi = Dpi();
-    m_hFontA = CreateSubItemFont(8, dpi);
-    m_hFontASelected = CreateSubItemFont(8, dpi);
-    m_hFontB = CreateSubItemFont(8, dpi);
-    m_hFontBSelected = CreateSubItemFont(8, dpi);
+    m_hFontA = TakeSharedSubItemFont(8, dpi);
+    m_hFontASelected = TakeSharedSubItemFont(8, dpi);
+    m_hFontB = TakeSharedSubItemFont(8, dpi);
+    m_hFontBSelected = TakeSharedSubItemFont(8, dpi);
 }
 
 CMeetingTimeView::~CMeetingTimeView() {
-    for (HFONT font : {m_hFontA, m_hFontASelected, m_hFontB, m_hFontBSelected}) {
-        if (font) DeleteObject(font);
-    }
+    for (HFONT font : {m_hFontA, m_hFontASelected, m_hFontB, m_hFontBSelected}) ReleaseViewFont(font);
 }
 
 void CMeetingTimeView::SetTimes(const SYSTEMTIME& start, const SYSTEMTIME& end, int dayRelation) {
@@ -539,7 +595,7 @@ CMeetingActionView::CMeetingActionView(QZ::CTklWin* owner, int ctrlId)
     : CLinkTextViewSubItem(owner, ctrlId), m_clrDisabledText(GetColor(25)) {
     m_nMinTextWidth = kActionMinTextWidth;
     m_nDpi = Dpi();
-    SetBaseFont(CreateSubItemFont(10, m_nDpi));
+    SetBaseFont(TakeSharedSubItemFont(10, m_nDpi));
     SetTextColor(GetColor(24), kWhite);
 }
 

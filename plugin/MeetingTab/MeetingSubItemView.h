@@ -44,6 +44,11 @@ private:
 };
 // A "Segoe UI" font of the point size at the DPI, as every row view makes them. The caller deletes it.
 HFONT CreateSubItemFont(int points, int dpi);
+// The same font, shared by the row views: a day's rows ask for thousands of copies of the same two or three.
+// Each one taken is given back with ReleaseViewFont; the font goes when the last is given back.
+HFONT TakeSharedSubItemFont(int points, int dpi);
+// Gives back a shared font, or deletes a font of the view's own.
+void ReleaseViewFont(HFONT font);
 
 // Text over a picture in three slices (left and right keep their width, the middle stretches).
 class CImageText {
@@ -68,7 +73,8 @@ public:
     COLORREF m_clrOverride = 0;       // 0: none
 };
 
-// One line of text with a font and colour for each draw state. Owns every font it is given.
+// One line of text with a font and colour for each draw state. Owns every font it is given (a shared one is given
+// back).
 class CTextViewSubItem : public QZ::CViewSubItem {
 public:
     CTextViewSubItem(QZ::CTklWin* owner, int ctrlId);

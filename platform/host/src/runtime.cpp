@@ -214,6 +214,12 @@ void Runtime::closeLogFile() {
     m_logFile = nullptr;
 }
 
+void Runtime::clearLog() {
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    m_lines.clear();
+    m_levelQueries.clear();
+}
+
 std::vector<LogLine> Runtime::logLines() const {
     std::lock_guard<std::mutex> lock(m_logMutex);
     return m_lines;

@@ -75,6 +75,9 @@ public:
     // True when some line's text contains the given text.
     bool hasLogLine(std::u16string_view text) const;
     std::vector<int> levelQueries() const;
+    // Forgets the lines and level queries kept so far (the file keeps what was written): a long run, such as a
+    // benchmark's, would otherwise hold every record it ever made.
+    void clearLog();
 
     void setLanguageName(std::u16string name) { m_language = std::move(name); }
     void setProductName(std::u16string name) { m_productName = std::move(name); }
