@@ -342,6 +342,28 @@ TEST_F(Rows, ActionButtonDrawsGreenOrGreySlicesAndTheDisabledLook) {
 }
 
 // While the rows are rebuilt a text is measured once for each font it is shown in, not once for all of them.
+// Views of one size draw with one font: a view that goes leaves the others' font alive, and the last one deletes it.
+TEST_F(Rows, AViewThatGoesLeavesTheFontOfTheOthersOfItsSizeInUse) {
+    const int live = win32::LiveGdiObjects();
+    auto first = std::make_unique<CMeetingHostView>(nullptr);
+    auto second = std::make_unique<CMeetingLocationView>(nullptr);
+    CMeetingSubjectView subject(nullptr);
+    EXPECT_EQ(first->m_hNormalFont, second->m_hNormalFont);
+    EXPECT_NE(first->m_hNormalFont, subject.m_hNormalFont);
+    first.reset();
+    second->SetText(u"Room 4");
+    second->SetBounds(30, 6, 200, 20, QZ::TKL_ALIGN_LEFT, QZ::TKL_ALIGN_TOP);
+    HDC one = CreateCompatibleDC(nullptr);
+    second->OnDrawItem(one, RECT{0, 0, 300, 80}, 0);
+    auto texts = Texts(one);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].font.lfHeight, -11);
+    EXPECT_EQ(std::u16string(texts[0].font.lfFaceName), u"Segoe UI");
+    DeleteDC(one);
+    second.reset();
+    EXPECT_EQ(win32::LiveGdiObjects(), live + 1);  // the subject's own size
+}
+
 TEST_F(Rows, TextSizesAreKeptPerFontWhileRowsAreRebuilt) {
     HFONT small = CreateSubItemFont(8, 96);
     HFONT big = CreateSubItemFont(12, 96);
@@ -356,6 +378,20 @@ TEST_F(Rows, TextSizesAreKeptPerFontWhileRowsAreRebuilt) {
     }
     DeleteObject(small);
     DeleteObject(big);
+
+    // The row views' shared fonts as well, and a shared font at another DPI.
+    HFONT eight = TakeSharedSubItemFont(8, 96);
+    HFONT ten = TakeSharedSubItemFont(10, 96);
+    HFONT tenAt144 = TakeSharedSubItemFont(10, 144);
+    {
+        CRowLayoutMemo memo;
+        const RECT e = GetTextRect(u"Room 4", eight);
+        const RECT t = GetTextRect(u"Room 4", ten);
+        const RECT t144 = GetTextRect(u"Room 4", tenAt144);
+        EXPECT_LT(e.bottom, t.bottom);
+        EXPECT_LT(t.bottom, t144.bottom);
+    }
+    for (HFONT font : {eight, ten, tenAt144}) ReleaseViewFont(font);
 }
 
 TEST_F(Rows, ImageTextFixedSizeAndOverrides) {
