@@ -351,7 +351,15 @@ void CTextViewSubItem::SetBaseFont(HFONT font) {
     SetFont(font);
 }
 
-int CTextViewSubItem::Dpi() const { return GetDpi(); }
+int CTextViewSubItem::Dpi() const {
+    CRowLayoutMemo* memo = t_layoutMemo;
+    if (!memo || !m_pOwner) return GetDpi();
+    if (memo->m_pDpiOwner != m_pOwner) {
+        memo->m_nDpi = GetDpi();
+        memo->m_pDpiOwner = m_pOwner;
+    }
+    return memo->m_nDpi;
+}
 
 std::u16string CTextViewSubItem::GetText() { return m_strText; }
 

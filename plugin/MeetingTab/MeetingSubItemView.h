@@ -21,7 +21,7 @@ std::u16string RowString(UINT id);
 std::u16string MakeHostText(const std::u16string& hostEmail);
 // While one lives on the thread, the row views work out once what a rebuild of the rows asks for on many rows and
 // what cannot change while it runs (no message is handled meanwhile): each host's text, the locale's time and date
-// pictures, the texts of each time, and the size of each text in each font.
+// pictures, the texts of each time, the size of each text in each font, and the rows' window's DPI.
 class CRowLayoutMemo {
 public:
     CRowLayoutMemo();
@@ -38,6 +38,8 @@ public:
     std::unordered_map<std::u16string, std::array<std::u16string, 3>> m_timeTexts;  // by time: date, time, am/pm
     bool m_bPictures = false;
     std::u16string m_timePicture, m_ampmPicture, m_datePicture;
+    QZ::CTklWin* m_pDpiOwner = nullptr;  // the window whose DPI the views were last made for
+    int m_nDpi = 0;
 
 private:
     CRowLayoutMemo* m_pOuter;

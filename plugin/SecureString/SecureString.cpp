@@ -55,14 +55,60 @@ ProcessKey& TheProcessKey() {
     return *key;
 }
 
-struct CipherContext {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~CipherContext() {
-        if (ctx) {
-            EVP_CIPHER_CTX_reset(ctx);
-            EVP_CIPHER_CTX_free(ctx);
+// One cipher context per thread, keyed afresh for every text: a new context costs its allocations and the
+// provider's set-up each time. Between uses it is keyed with zeros, so it holds nothing of the process key.
+class ThreadCipher {
+public:
+    ~ThreadCipher() { Drop(); }
+
+    EVP_CIPHER_CTX* Begin(const unsigned char* key, const unsigned char* iv, int encrypt) {
+        if (!m_ctx)
+            m_ctx = EVP_CIPHER_CTX_new();
+        if (!m_ctx)
+            return nullptr;
+        // Naming the cipher again would reset the context; once it is set, only the key, IV and direction change.
+        if (EVP_CipherInit_ex(m_ctx, m_keyed ? nullptr : SecureCipher(), nullptr, key, iv, encrypt) != 1) {
+            Drop();
+            return nullptr;
         }
+        m_keyed = true;
+        return m_ctx;
     }
+
+    void End() {
+        static const unsigned char zeroKey[kKeyLength] = {};
+        static const unsigned char zeroIv[kIvLength] = {};
+        if (m_ctx && EVP_CipherInit_ex(m_ctx, nullptr, nullptr, zeroKey, zeroIv, 1) != 1)
+            Drop();
+    }
+
+private:
+    void Drop() {
+        EVP_CIPHER_CTX_free(m_ctx);  // cleanses what it held
+        m_ctx = nullptr;
+        m_keyed = false;
+    }
+
+    EVP_CIPHER_CTX* m_ctx = nullptr;
+    bool m_keyed = false;
+};
+
+// The thread's context for one text, keyed with zeros again on every way out.
+class CipherUse {
+public:
+    CipherUse(const unsigned char* key, const unsigned char* iv, int encrypt)
+        : m_ctx(Thread().Begin(key, iv, encrypt)) {}
+    ~CipherUse() { Thread().End(); }
+    CipherUse(const CipherUse&) = delete;
+    CipherUse& operator=(const CipherUse&) = delete;
+    EVP_CIPHER_CTX* ctx() const { return m_ctx; }
+
+private:
+    static ThreadCipher& Thread() {
+        thread_local ThreadCipher cipher;
+        return cipher;
+    }
+    EVP_CIPHER_CTX* m_ctx;
 };
 
 }  // namespace
@@ -227,16 +273,14 @@ bool SecureString::Encrypt(const SecureByteBuffer& key, const SecureByteBuffer& 
     if (length < 0 || static_cast<uint32_t>(length) > UINT32_MAX - kCipherSlack)
         return false;
     out.Allocate(static_cast<uint32_t>(length) + kCipherSlack);
-    CipherContext c;
-    if (!c.ctx)
+    CipherUse c(key.Data(), iv.Data(), 1);
+    if (!c.ctx())
         return false;
     int first = 0;
     int second = 0;
-    if (EVP_EncryptInit_ex(c.ctx, SecureCipher(), nullptr, key.Data(), iv.Data()) != 1)
+    if (EVP_EncryptUpdate(c.ctx(), out.Data(), &first, input, length) != 1)
         return false;
-    if (EVP_EncryptUpdate(c.ctx, out.Data(), &first, input, length) != 1)
-        return false;
-    if (EVP_EncryptFinal_ex(c.ctx, out.Data() + first, &second) != 1)
+    if (EVP_EncryptFinal_ex(c.ctx(), out.Data() + first, &second) != 1)
         return false;
     out.SetLength(static_cast<uint32_t>(first + second));
     return true;
@@ -250,16 +294,14 @@ bool SecureString::Decrypt(const SecureByteBuffer& key, const SecureByteBuffer& 
     // One block to spare beyond the cipher text, as the cipher may write a whole block at a time.
     out.Allocate(cipherText.Length() + kCipherSlack);
     out.SetLength(cipherText.Length());
-    CipherContext c;
-    if (!c.ctx)
+    CipherUse c(key.Data(), iv.Data(), 0);
+    if (!c.ctx())
         return false;
     int first = 0;
     int second = 0;
-    if (EVP_DecryptInit_ex(c.ctx, SecureCipher(), nullptr, key.Data(), iv.Data()) != 1)
+    if (EVP_DecryptUpdate(c.ctx(), out.Data(), &first, cipherText.Data(), static_cast<int>(cipherText.Length())) != 1)
         return false;
-    if (EVP_DecryptUpdate(c.ctx, out.Data(), &first, cipherText.Data(), static_cast<int>(cipherText.Length())) != 1)
-        return false;
-    if (EVP_DecryptFinal_ex(c.ctx, out.Data() + first, &second) != 1)
+    if (EVP_DecryptFinal_ex(c.ctx(), out.Data() + first, &second) != 1)
         return false;
     out.SetLength(static_cast<uint32_t>(first + second));
     return true;

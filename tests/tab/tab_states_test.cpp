@@ -426,6 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RowClick,
 struct LayoutCase {
     int dpi;
     int header, bar, arrowTop, buttonTop, refreshWidth, refreshRightGap;
+    LONG titleFont, hostFont;  // the row's fonts: 10 and 8 points
 };
 using Layout = tabtest::TabCaseTest<LayoutCase>;
 
@@ -433,6 +434,7 @@ TEST_P(Layout, ViewsFollowTheWindowsResolution) {
     const LayoutCase c = GetParam();
     {
         win32::SetWindowDpi(client.hub().window(), static_cast<UINT>(c.dpi), false);
+        world().meetings().add(MakeMeeting("m1", kDay, 10, 0, 30));
         open();
         RECT tabRect{};
         GetClientRect(tab(), &tabRect);
@@ -456,12 +458,26 @@ TEST_P(Layout, ViewsFollowTheWindowsResolution) {
         EXPECT_EQ(refresh.top, c.buttonTop);
         EXPECT_EQ(refresh.right - refresh.left, c.refreshWidth);
         EXPECT_EQ(header.right - header.left - refresh.right, c.refreshRightGap);
+
+        // The row's lines are made for the window's resolution as well.
+        ASSERT_EQ(read().rows.size(), 1u);
+        LONG title = 0, host = 0;
+        HDC dc = CreateCompatibleDC(nullptr);
+        SendMessageW(tree(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+        for (const win32::DrawRecord& r : win32::Drawing(dc)) {
+            if (r.kind != win32::DrawRecord::Text) continue;
+            if (r.text == u"Meeting m1") title = r.font.lfHeight;
+            if (r.text.find(u"(Host)") != std::u16string::npos) host = r.font.lfHeight;
+        }
+        DeleteDC(dc);
+        EXPECT_EQ(title, c.titleFont);
+        EXPECT_EQ(host, c.hostFont);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, Layout,
-                         ::testing::Values(LayoutCase{96, 34, 56, 8, 4, 26, 15},
-                                           LayoutCase{144, 51, 84, 12, 6, 39, 23}),
+                         ::testing::Values(LayoutCase{96, 34, 56, 8, 4, 26, 15, -13, -11},
+                                           LayoutCase{144, 51, 84, 12, 6, 39, 23, -20, -16}),
                          [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
 
 TEST_F(TabTest, AnOutlookFailureIsShownInTheHostsMessageBox) {
