@@ -9,16 +9,21 @@
 
 namespace {
 
+SYSTEMTIME Day() {
+    SYSTEMTIME day{};
+    day.wYear = kDayYear;
+    day.wMonth = kDayMonth;
+    day.wDay = kDayDay;
+    return day;
+}
+
 BENCHMARK(BM_BareParse)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
+// The list as the meeting service hands it to the sink: UTF-8 text.
 void BM_SetMeetingList(benchmark::State& state) {
-    const std::u16string doc = StringToWString(ListDocument(static_cast<int>(state.range(0))));
+    const std::string doc = ListDocument(static_cast<int>(state.range(0)));
     CMeetingMgr model;
-    SYSTEMTIME day{};
-    day.wYear = 2031;
-    day.wMonth = 3;
-    day.wDay = 11;
-    model.SetSelectedDay(day);
+    model.SetSelectedDay(Day());
     for (auto _ : state) {
         model.SetMeetingList(doc);
         benchmark::DoNotOptimize(model.GetMeetingList().size());
@@ -28,6 +33,20 @@ void BM_SetMeetingList(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_SetMeetingList)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+
+// The same list as wide text, which the reader first turns into UTF-8.
+void BM_SetMeetingListWide(benchmark::State& state) {
+    const std::u16string doc = StringToWString(ListDocument(static_cast<int>(state.range(0))));
+    CMeetingMgr model;
+    model.SetSelectedDay(Day());
+    for (auto _ : state) {
+        model.SetMeetingList(doc);
+        benchmark::DoNotOptimize(model.GetMeetingList().size());
+    }
+    benchheap::ReportPeak(state, [&] { model.SetMeetingList(doc); });
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SetMeetingListWide)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
 void BM_BuildTeleDesc(benchmark::State& state) {
     const std::u16string kind = state.range(0) == 0 ? u"CALLIN" : u"CALLBACK";

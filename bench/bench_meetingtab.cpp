@@ -26,8 +26,9 @@ struct Host : QZ::CMessageChainT<HWND> {
     }
 };
 
+// The list as the meeting service hands it to the sink.
 void BM_SetMeetingList(benchmark::State& state) {
-    const std::u16string doc = StringToWString(ListDocument(static_cast<int>(state.range(0))));
+    const std::string doc = ListDocument(static_cast<int>(state.range(0)));
     CMeetingMgr* model = CMeetingMgr::GetInstance();
     model->SetSelectedDay(Day());
     for (auto _ : state) {
