@@ -14,6 +14,15 @@
 
 constexpr int kDayYear = 2031, kDayMonth = 3, kDayDay = 11;
 
+// The day as the model's selected day.
+inline SYSTEMTIME ListDay() {
+    SYSTEMTIME day{};
+    day.wYear = kDayYear;
+    day.wMonth = kDayMonth;
+    day.wDay = kDayDay;
+    return day;
+}
+
 inline void AddDay(fw::MeetingWorld& world, int n) {
     const int64_t day = fw::localSeconds(kDayYear, kDayMonth, kDayDay);
     for (int i = 0; i < n; ++i) {

@@ -9,42 +9,29 @@
 
 namespace {
 
-SYSTEMTIME Day() {
-    SYSTEMTIME day{};
-    day.wYear = kDayYear;
-    day.wMonth = kDayMonth;
-    day.wDay = kDayDay;
-    return day;
-}
-
 BENCHMARK(BM_BareParse)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
-// The list as the meeting service hands it to the sink: UTF-8 text.
-void BM_SetMeetingList(benchmark::State& state) {
-    const std::string doc = ListDocument(static_cast<int>(state.range(0)));
+// Reads the day's list again and again; one more reading is measured for its peak heap, over the list the last
+// one left, as a day read again holds its old list meanwhile.
+template <class Text>
+void ReadList(benchmark::State& state, const Text& doc) {
     CMeetingMgr model;
-    model.SetSelectedDay(Day());
+    model.SetSelectedDay(ListDay());
     for (auto _ : state) {
         model.SetMeetingList(doc);
         benchmark::DoNotOptimize(model.GetMeetingList().size());
     }
-    // One more reading over the list the last one left, as a day read again holds its old list meanwhile.
     benchheap::ReportPeak(state, [&] { model.SetMeetingList(doc); });
     state.SetComplexityN(state.range(0));
 }
+
+// The list as the meeting service hands it to the sink: UTF-8 text.
+void BM_SetMeetingList(benchmark::State& state) { ReadList(state, ListDocument(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_SetMeetingList)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
 // The same list as wide text, which the reader first turns into UTF-8.
 void BM_SetMeetingListWide(benchmark::State& state) {
-    const std::u16string doc = StringToWString(ListDocument(static_cast<int>(state.range(0))));
-    CMeetingMgr model;
-    model.SetSelectedDay(Day());
-    for (auto _ : state) {
-        model.SetMeetingList(doc);
-        benchmark::DoNotOptimize(model.GetMeetingList().size());
-    }
-    benchheap::ReportPeak(state, [&] { model.SetMeetingList(doc); });
-    state.SetComplexityN(state.range(0));
+    ReadList(state, StringToWString(ListDocument(static_cast<int>(state.range(0)))));
 }
 BENCHMARK(BM_SetMeetingListWide)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 

@@ -12,14 +12,6 @@
 
 namespace {
 
-SYSTEMTIME Day() {
-    SYSTEMTIME day{};
-    day.wYear = 2031;
-    day.wMonth = 3;
-    day.wDay = 11;
-    return day;
-}
-
 struct Host : QZ::CMessageChainT<HWND> {
     bool ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM l, LRESULT& r, DWORD id) override {
         return NextProcessWindowMessage(msg, w, l, r, id);
@@ -30,7 +22,7 @@ struct Host : QZ::CMessageChainT<HWND> {
 void BM_SetMeetingList(benchmark::State& state) {
     const std::string doc = ListDocument(static_cast<int>(state.range(0)));
     CMeetingMgr* model = CMeetingMgr::GetInstance();
-    model->SetSelectedDay(Day());
+    model->SetSelectedDay(ListDay());
     for (auto _ : state) {
         model->SetMeetingList(doc);
         benchmark::DoNotOptimize(model->GetMeetingList().size());
@@ -43,7 +35,7 @@ BENCHMARK(BM_SetMeetingList)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
 void BM_UpdateMeetingList(benchmark::State& state) {
     rowstest::Load();
     CMeetingMgr* model = CMeetingMgr::GetInstance();
-    model->SetSelectedDay(Day());
+    model->SetSelectedDay(ListDay());
     model->SetMeetingList(StringToWString(ListDocument(static_cast<int>(state.range(0)))));
     Host host;
     HWND dialog = nullptr;
