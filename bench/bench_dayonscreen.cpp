@@ -121,11 +121,12 @@ void BM_DayOnScreen(benchmark::State& state) {
     }
     const std::string listXml = ListDocument(static_cast<int>(state.range(0)));
     g_screen->Answer(listXml);
+    BareParseBeside beside(state, listXml);
     for (auto _ : state) {
         state.PauseTiming();
         g_screen->ForgetRecords();
         state.ResumeTiming();
-        g_screen->Answer(listXml);
+        beside.Run([&] { g_screen->Answer(listXml); });
     }
     state.SetComplexityN(state.range(0));
 }

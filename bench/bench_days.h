@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <chrono>
 #include <string>
 
 #include "StringHelper.h"
@@ -69,6 +70,35 @@ inline size_t BareParse(const std::string& doc) {
     xmlFreeDoc(parsed);
     return bytes;
 }
+
+// Times a bare parse of the document beside each run of the benchmark's own work, with the benchmark's clock
+// stopped, and reports the work's time as a number of bare parses ("bare_parses"). Measured side by side, a busy
+// machine weighs on both alike.
+class BareParseBeside {
+public:
+    BareParseBeside(benchmark::State& state, const std::string& doc) : m_state(state), m_doc(doc) {}
+    ~BareParseBeside() {
+        if (m_bare.count() > 0)
+            m_state.counters["bare_parses"] = benchmark::Counter(m_work.count() / m_bare.count());
+    }
+    // Call inside the loop: parses once, untimed, then times fn as the benchmark does.
+    template <class Fn>
+    void Run(Fn&& fn) {
+        m_state.PauseTiming();
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BareParse(m_doc));
+        m_bare += std::chrono::steady_clock::now() - start;
+        m_state.ResumeTiming();
+        start = std::chrono::steady_clock::now();
+        fn();
+        m_work += std::chrono::steady_clock::now() - start;
+    }
+
+private:
+    benchmark::State& m_state;
+    const std::string& m_doc;
+    std::chrono::duration<double> m_bare{0}, m_work{0};
+};
 
 // libxml2's parse and walk of the day's document: what any reader of it pays at least.
 inline void BM_BareParse(benchmark::State& state) {

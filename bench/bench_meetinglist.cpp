@@ -11,14 +11,16 @@ namespace {
 
 BENCHMARK(BM_BareParse)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
-// Reads the day's list again and again; one more reading is measured for its peak heap, over the list the last
-// one left, as a day read again holds its old list meanwhile.
+// Reads the day's list again and again, each time beside a bare parse of it; one more reading is measured for its
+// peak heap, over the list the last one left, as a day read again holds its old list meanwhile.
 template <class Text>
 void ReadList(benchmark::State& state, const Text& doc) {
+    const std::string utf8 = ListDocument(static_cast<int>(state.range(0)));
     CMeetingMgr model;
     model.SetSelectedDay(ListDay());
+    BareParseBeside beside(state, utf8);
     for (auto _ : state) {
-        model.SetMeetingList(doc);
+        beside.Run([&] { model.SetMeetingList(doc); });
         benchmark::DoNotOptimize(model.GetMeetingList().size());
     }
     benchheap::ReportPeak(state, [&] { model.SetMeetingList(doc); });
