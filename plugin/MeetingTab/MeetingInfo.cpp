@@ -59,7 +59,10 @@ MeetingInfo::~MeetingInfo() = default;
 
 // The source keeps valid, empty secure strings rather than empty handles; its texts are moved, not copied.
 MeetingInfo::MeetingInfo(MeetingInfo&& other) noexcept
-    : EventID(std::move(other.EventID)),
+    : m_startSeconds(other.m_startSeconds),
+      m_keyedStart(other.m_keyedStart),
+      m_startKeyed(other.m_startKeyed),
+      EventID(std::move(other.EventID)),
       EventTitle(std::move(other.EventTitle)),
       HostEmail(std::move(other.HostEmail)),
       IsHost(other.IsHost),
@@ -84,10 +87,7 @@ MeetingInfo::MeetingInfo(MeetingInfo&& other) noexcept
       SipUrl(std::move(other.SipUrl)),
       HostKey(std::exchange(other.HostKey, rqf::SecureString())),
       IsVDK(other.IsVDK),
-      VDKJoinUrl(std::move(other.VDKJoinUrl)),
-      m_keyedStart(other.m_keyedStart),
-      m_startSeconds(other.m_startSeconds),
-      m_startKeyed(other.m_startKeyed) {
+      VDKJoinUrl(std::move(other.VDKJoinUrl)) {
     other.Attendees.clear();
 }
 

@@ -41,6 +41,15 @@ struct MeetingInfo {
     // Order of the day's set: start second, then title, location and event id (UTF-16 code units).
     bool operator<(const MeetingInfo& other) const;
 
+private:
+    // mktime is costly and the set compares often: the start's seconds are kept with the start they belong to.
+    // First in the record, so that a comparison finds them in the cache line of the set's own links.
+    int64_t startSeconds() const;
+    mutable int64_t m_startSeconds = 0;
+    mutable SYSTEMTIME m_keyedStart{};
+    mutable bool m_startKeyed = false;
+
+public:
     std::u16string EventID;
     std::u16string EventTitle;
     std::u16string HostEmail;
@@ -70,12 +79,6 @@ struct MeetingInfo {
 
 private:
     void SwapWith(MeetingInfo& other) noexcept;
-
-    // mktime is costly and the set compares often: the start's seconds are kept with the start they belong to.
-    int64_t startSeconds() const;
-    mutable SYSTEMTIME m_keyedStart{};
-    mutable int64_t m_startSeconds = 0;
-    mutable bool m_startKeyed = false;
 };
 
 struct MeravoMeetingInfo {
