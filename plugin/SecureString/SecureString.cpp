@@ -67,11 +67,11 @@ public:
         if (!m_ctx)
             return nullptr;
         // Naming the cipher again would reset the context; once it is set, only the key, IV and direction change.
-        if (EVP_CipherInit_ex(m_ctx, m_keyed ? nullptr : SecureCipher(), nullptr, key, iv, encrypt) != 1) {
+        const EVP_CIPHER* cipher = EVP_CIPHER_CTX_get0_cipher(m_ctx) ? nullptr : SecureCipher();
+        if (EVP_CipherInit_ex(m_ctx, cipher, nullptr, key, iv, encrypt) != 1) {
             Drop();
             return nullptr;
         }
-        m_keyed = true;
         return m_ctx;
     }
 
@@ -86,11 +86,9 @@ private:
     void Drop() {
         EVP_CIPHER_CTX_free(m_ctx);  // cleanses what it held
         m_ctx = nullptr;
-        m_keyed = false;
     }
 
     EVP_CIPHER_CTX* m_ctx = nullptr;
-    bool m_keyed = false;
 };
 
 // The thread's context for one text, keyed with zeros again on every way out.
