@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "StringHelper.h"
@@ -87,14 +88,24 @@ public:
         m_state.PauseTiming();
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(BareParse(m_doc));
+        MergeFreedBlocks();
         m_bare += std::chrono::steady_clock::now() - start;
         m_state.ResumeTiming();
         start = std::chrono::steady_clock::now();
         fn();
+        MergeFreedBlocks();
         m_work += std::chrono::steady_clock::now() - start;
     }
 
 private:
+    // glibc merges the small blocks freed so far at the next large request. Made here, it bills each side for
+    // its own frees, as a side run back to back is billed, rather than for the other side's.
+    static void MergeFreedBlocks() {
+        void* block = std::malloc(4096);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+    }
+
     benchmark::State& m_state;
     const std::string& m_doc;
     std::chrono::duration<double> m_bare{0}, m_work{0};

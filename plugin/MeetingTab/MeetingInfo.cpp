@@ -150,11 +150,12 @@ bool MeetingInfo::operator<(const MeetingInfo& other) const {
     const int64_t b = other.startSeconds();
     if (a != b)
         return a < b;
-    if (EventTitle != other.EventTitle)
-        return EventTitle < other.EventTitle;
-    if (Location != other.Location)
-        return Location < other.Location;
-    return EventID < other.EventID;
+    // One comparison of each text: meetings of one start share most of a title.
+    if (const int c = EventTitle.compare(other.EventTitle))
+        return c < 0;
+    if (const int c = Location.compare(other.Location))
+        return c < 0;
+    return EventID.compare(other.EventID) < 0;
 }
 
 MeravoMeetingInfo::MeravoMeetingInfo() { Reset(); }

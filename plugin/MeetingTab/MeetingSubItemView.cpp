@@ -221,16 +221,16 @@ HFONT CreateSubItemFont(int points, int dpi) {
     return CreateFontIndirectW(&lf);
 }
 
-HFONT TakeSharedSubItemFont(int points, int dpi) {
+HFONT TakeSharedSubItemFont(int points, int dpi, int takers) {
     std::lock_guard<std::mutex> lock(g_sharedFontsLock);
     for (SharedFont& shared : g_sharedFonts) {
         if (shared.points == points && shared.dpi == dpi) {
-            ++shared.users;
+            shared.users += takers;
             return shared.font;
         }
     }
     HFONT font = CreateSubItemFont(points, dpi);
-    if (font) g_sharedFonts.push_back(SharedFont{points, dpi, font, 1});
+    if (font) g_sharedFonts.push_back(SharedFont{points, dpi, font, takers});
     return font;
 }
 
@@ -354,11 +354,7 @@ void CTextViewSubItem::SetBaseFont(HFONT font) {
 int CTextViewSubItem::Dpi() const {
     CRowLayoutMemo* memo = t_layoutMemo;
     if (!memo || !m_pOwner) return GetDpi();
-    if (memo->m_pDpiOwner != m_pOwner) {
-        memo->m_nDpi = GetDpi();
-        memo->m_pDpiOwner = m_pOwner;
-    }
-    return memo->m_nDpi;
+    return memo->WindowDpi(m_pOwner, [this] { return static_cast<int>(GetDpi()); });
 }
 
 std::u16string CTextViewSubItem::GetText() { return m_strText; }
@@ -370,7 +366,8 @@ RECT CTextViewSubItem::CalcTextRect() {
 
 RECT CTextViewSubItem::CalcTextRect(RECT& out, bool bold) {
     HFONT font = bold && m_hSelectedFont ? m_hSelectedFont : m_hNormalFont;
-    out = MeasureOnScreen(GetText(), font);
+    // The text as set, not a copy from GetText: a view that composes its text measures it itself.
+    out = MeasureOnScreen(m_strText, font);
     return out;
 }
 
@@ -419,38 +416,38 @@ void CLinkTextViewSubItem::OnMouseLeave() {
 // ----- the row's lines -----------------------------------------------------------------------------------------
 
 CMeetingSubjectView::CMeetingSubjectView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
-    const int dpi = Dpi();
-    SetNormalFont(TakeSharedSubItemFont(10, dpi), GetColor(12));
-    SetSelectedFont(TakeSharedSubItemFont(10, dpi), GetColor(13));
-    SetBranchFont(TakeSharedSubItemFont(10, dpi), GetColor(13));
+    HFONT font = TakeSharedSubItemFont(10, Dpi(), 3);
+    SetNormalFont(font, GetColor(12));
+    SetSelectedFont(font, GetColor(13));
+    SetBranchFont(font, GetColor(13));
 }
 
 CMeetingHostView::CMeetingHostView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
-    const int dpi = Dpi();
-    SetNormalFont(TakeSharedSubItemFont(8, dpi), GetColor(18));
-    SetSelectedFont(TakeSharedSubItemFont(8, dpi), GetColor(19));
-    SetBranchFont(TakeSharedSubItemFont(8, dpi), GetColor(19));
+    HFONT font = TakeSharedSubItemFont(8, Dpi(), 3);
+    SetNormalFont(font, GetColor(18));
+    SetSelectedFont(font, GetColor(19));
+    SetBranchFont(font, GetColor(19));
 }
 
 CMeetingLocationView::CMeetingLocationView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
-    const int dpi = Dpi();
-    SetNormalFont(TakeSharedSubItemFont(8, dpi), GetColor(20));
-    SetSelectedFont(TakeSharedSubItemFont(8, dpi), GetColor(21));
-    SetBranchFont(TakeSharedSubItemFont(8, dpi), GetColor(21));
+    HFONT font = TakeSharedSubItemFont(8, Dpi(), 3);
+    SetNormalFont(font, GetColor(20));
+    SetSelectedFont(font, GetColor(21));
+    SetBranchFont(font, GetColor(21));
 }
 
 CMeetingDetailView::CMeetingDetailView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
-    const int dpi = Dpi();
-    SetNormalFont(TakeSharedSubItemFont(8, dpi), GetColor(22));
-    SetSelectedFont(TakeSharedSubItemFont(8, dpi), GetColor(23));
+    HFONT font = TakeSharedSubItemFont(8, Dpi(), 2);
+    SetNormalFont(font, GetColor(22));
+    SetSelectedFont(font, GetColor(23));
     SetText(RowString(kDetailTextId));
     SetHint(RowString(kDetailHintId));
 }
 
 CTQRJoinInMeravoView::CTQRJoinInMeravoView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
-    const int dpi = Dpi();
-    SetNormalFont(TakeSharedSubItemFont(8, dpi), GetColor(29));
-    SetSelectedFont(TakeSharedSubItemFont(8, dpi), GetColor(30));
+    HFONT font = TakeSharedSubItemFont(8, Dpi(), 2);
+    SetNormalFont(font, GetColor(29));
+    SetSelectedFont(font, GetColor(30));
     const bool attendee = ctrlId == 2009;
     SetText(RowString(attendee ? kRoomAttendeeTextId : kRoomHostTextId));
     SetHint(RowString(attendee ? kRoomAttendeeHintId : kRoomHostHintId));
@@ -464,11 +461,7 @@ CMeetingTimeView::CMeetingTimeView(QZ::CTklWin* owner, int ctrlId)
       m_clrASelected(GetColor(15)),
       m_clrB(GetColor(16)),
       m_clrBSelected(GetColor(17)) {
-    const int dpi = Dpi();
-    m_hFontA = TakeSharedSubItemFont(8, dpi);
-    m_hFontASelected = TakeSharedSubItemFont(8, dpi);
-    m_hFontB = TakeSharedSubItemFont(8, dpi);
-    m_hFontBSelected = TakeSharedSubItemFont(8, dpi);
+    m_hFontA = m_hFontASelected = m_hFontB = m_hFontBSelected = TakeSharedSubItemFont(8, Dpi(), 4);
 }
 
 CMeetingTimeView::~CMeetingTimeView() {
@@ -497,8 +490,11 @@ void CMeetingTimeView::SetTimes(const SYSTEMTIME& start, const SYSTEMTIME& end, 
     }
 
     auto texts = [memo](const SYSTEMTIME& t) {
-        const WORD fields[] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
-        const std::u16string key(std::begin(fields), std::end(fields));
+        auto four = [](WORD a, WORD b, WORD c, WORD d) {
+            return uint64_t{a} << 48 | uint64_t{b} << 32 | uint64_t{c} << 16 | d;
+        };
+        const CRowLayoutMemo::TimeKey key{four(t.wYear, t.wMonth, t.wDayOfWeek, t.wDay),
+                                          four(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds)};
         auto found = memo->m_timeTexts.find(key);
         if (found == memo->m_timeTexts.end()) {
             found = memo->m_timeTexts
@@ -540,8 +536,8 @@ std::u16string CMeetingTimeView::GetText() {
     std::u16string parts[4];
     Parts(parts);
     std::u16string out;
-    FormatString(out, u"%s%s%s%s%s", parts[0].c_str(), parts[1].c_str(), kTimeSeparator, parts[2].c_str(),
-                 parts[3].c_str());
+    out.reserve(parts[0].size() + parts[1].size() + std::size(kTimeSeparator) + parts[2].size() + parts[3].size());
+    out.append(parts[0]).append(parts[1]).append(kTimeSeparator).append(parts[2]).append(parts[3]);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -35,20 +36,37 @@ public:
     std::unordered_map<UINT, std::u16string> m_strings;              // the module's strings by id
     std::unordered_map<std::u16string, RECT> m_textSizes;            // by font and text
     std::u16string m_key;                                            // the key being looked up
-    std::unordered_map<std::u16string, std::array<std::u16string, 3>> m_timeTexts;  // by time: date, time, am/pm
+    // A time's eight fields, four to a number.
+    struct TimeKey {
+        uint64_t date, time;
+        bool operator==(const TimeKey& other) const { return date == other.date && time == other.time; }
+    };
+    struct TimeKeyHash {
+        size_t operator()(const TimeKey& key) const { return std::hash<uint64_t>()(key.date * 31 + key.time); }
+    };
+    std::unordered_map<TimeKey, std::array<std::u16string, 3>, TimeKeyHash> m_timeTexts;  // date, time, am/pm
     bool m_bPictures = false;
     std::u16string m_timePicture, m_ampmPicture, m_datePicture;
-    QZ::CTklWin* m_pDpiOwner = nullptr;  // the window whose DPI the views were last made for
-    int m_nDpi = 0;
+    // The window's DPI, asked of it once (ask() gives it).
+    template <class Ask>
+    int WindowDpi(const QZ::CTklWin* window, Ask&& ask) {
+        if (m_pDpiOwner != window) {
+            m_nDpi = ask();
+            m_pDpiOwner = window;
+        }
+        return m_nDpi;
+    }
 
 private:
     CRowLayoutMemo* m_pOuter;
+    const QZ::CTklWin* m_pDpiOwner = nullptr;  // the window whose DPI was last asked
+    int m_nDpi = 0;
 };
 // A "Segoe UI" font of the point size at the DPI, as every row view makes them. The caller deletes it.
 HFONT CreateSubItemFont(int points, int dpi);
 // The same font, shared by the row views: a day's rows ask for thousands of copies of the same two or three.
-// Each one taken is given back with ReleaseViewFont; the font goes when the last is given back.
-HFONT TakeSharedSubItemFont(int points, int dpi);
+// Each one taken (takers at once) is given back with ReleaseViewFont; the font goes when the last is given back.
+HFONT TakeSharedSubItemFont(int points, int dpi, int takers = 1);
 // Gives back a shared font, or deletes a font of the view's own.
 void ReleaseViewFont(HFONT font);
 

@@ -67,8 +67,15 @@ CMeetingTreeItem::CMeetingTreeItem(const std::u16string& eventId, QZ::CTklWin* w
 CMeetingTreeItem::~CMeetingTreeItem() = default;
 
 int CMeetingTreeItem::Scale(int length) const {
-    const int dpi = m_nLayoutDpi ? m_nLayoutDpi : GetDpi();
+    const int dpi = m_nLayoutDpi ? m_nLayoutDpi : RowDpi();
     return dpi == 96 ? length : MulDiv(length, dpi, 96);
+}
+
+int CMeetingTreeItem::RowDpi() const {
+    // A rebuild asks the window once for all its rows.
+    CRowLayoutMemo* memo = CRowLayoutMemo::Current();
+    if (!memo) return GetDpi();
+    return memo->WindowDpi(m_pWindow, [this] { return static_cast<int>(GetDpi()); });
 }
 
 MeetingInfo* CMeetingTreeItem::Meeting() const {
@@ -81,7 +88,7 @@ void CMeetingTreeItem::RebuildSubItems(MeetingInfo* meeting) {
     if (m_tvItem.IsEmpty()) return;
     // The DPI cannot change while the row is placed; a row scales some thirty lengths.
     const int outerDpi = m_nLayoutDpi;
-    if (!outerDpi) m_nLayoutDpi = GetDpi();
+    if (!outerDpi) m_nLayoutDpi = RowDpi();
     RemoveAllSubItems();
     m_nHeight = Scale(6) + Scale(8);
     // Looked up once for the whole layout: the day's set does not change while the row is placed.

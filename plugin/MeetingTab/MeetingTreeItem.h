@@ -34,6 +34,7 @@ public:
 
 private:
     int Scale(int length) const;
+    int RowDpi() const;
     MeetingInfo* Meeting() const;
     void DrawBackground(HDC hdc, RECT rc, int state);
     void DrawAllSubItem(HDC hdc, RECT rc, int state);

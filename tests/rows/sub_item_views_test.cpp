@@ -345,22 +345,27 @@ TEST_F(Rows, ActionButtonDrawsGreenOrGreySlicesAndTheDisabledLook) {
 // Views of one size draw with one font: a view that goes leaves the others' font alive, and the last one deletes it.
 TEST_F(Rows, AViewThatGoesLeavesTheFontOfTheOthersOfItsSizeInUse) {
     const int live = win32::LiveGdiObjects();
+    // Three views of one size, taking three, three and two of it; the first makes it.
     auto first = std::make_unique<CMeetingHostView>(nullptr);
     auto second = std::make_unique<CMeetingLocationView>(nullptr);
+    auto third = std::make_unique<CMeetingDetailView>(nullptr);
     CMeetingSubjectView subject(nullptr);
     EXPECT_EQ(first->m_hNormalFont, second->m_hNormalFont);
+    EXPECT_EQ(first->m_hNormalFont, third->m_hNormalFont);
     EXPECT_NE(first->m_hNormalFont, subject.m_hNormalFont);
     first.reset();
-    second->SetText(u"Room 4");
-    second->SetBounds(30, 6, 200, 20, QZ::TKL_ALIGN_LEFT, QZ::TKL_ALIGN_TOP);
+    { CMeetingLocationView passing(nullptr); }  // one more that comes and goes meanwhile
+    second.reset();
+    third->SetText(u"Room 4");
+    third->SetBounds(30, 6, 200, 20, QZ::TKL_ALIGN_LEFT, QZ::TKL_ALIGN_TOP);
     HDC one = CreateCompatibleDC(nullptr);
-    second->OnDrawItem(one, RECT{0, 0, 300, 80}, 0);
+    third->OnDrawItem(one, RECT{0, 0, 300, 80}, 0);
     auto texts = Texts(one);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].font.lfHeight, -11);
     EXPECT_EQ(std::u16string(texts[0].font.lfFaceName), u"Segoe UI");
     DeleteDC(one);
-    second.reset();
+    third.reset();
     EXPECT_EQ(win32::LiveGdiObjects(), live + 1);  // the subject's own size
 }
 

@@ -427,6 +427,7 @@ struct LayoutCase {
     int dpi;
     int header, bar, arrowTop, buttonTop, refreshWidth, refreshRightGap;
     LONG titleFont, hostFont;  // the row's fonts: 10 and 8 points
+    LONG titleLeft, hostRight;  // where the row's title starts and its host line ends, in the tree
 };
 using Layout = tabtest::TabCaseTest<LayoutCase>;
 
@@ -461,23 +462,31 @@ TEST_P(Layout, ViewsFollowTheWindowsResolution) {
 
         // The row's lines are made for the window's resolution as well.
         ASSERT_EQ(read().rows.size(), 1u);
-        LONG title = 0, host = 0;
+        LONG title = 0, host = 0, titleLeft = 0, hostRight = 0;
         HDC dc = CreateCompatibleDC(nullptr);
         SendMessageW(tree(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
         for (const win32::DrawRecord& r : win32::Drawing(dc)) {
             if (r.kind != win32::DrawRecord::Text) continue;
-            if (r.text == u"Meeting m1") title = r.font.lfHeight;
-            if (r.text.find(u"(Host)") != std::u16string::npos) host = r.font.lfHeight;
+            if (r.text == u"Meeting m1") {
+                title = r.font.lfHeight;
+                titleLeft = r.layout.left;
+            }
+            if (r.text.find(u"(Host)") != std::u16string::npos) {
+                host = r.font.lfHeight;
+                hostRight = r.layout.right;
+            }
         }
         DeleteDC(dc);
         EXPECT_EQ(title, c.titleFont);
         EXPECT_EQ(host, c.hostFont);
+        EXPECT_EQ(titleLeft, c.titleLeft);
+        EXPECT_EQ(hostRight, c.hostRight);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, Layout,
-                         ::testing::Values(LayoutCase{96, 34, 56, 8, 4, 26, 15, -13, -11},
-                                           LayoutCase{144, 51, 84, 12, 6, 39, 23, -20, -16}),
+                         ::testing::Values(LayoutCase{96, 34, 56, 8, 4, 26, 15, -13, -11, 30, 321},
+                                           LayoutCase{144, 51, 84, 12, 6, 39, 23, -20, -16, 45, 481}),
                          [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
 
 TEST_F(TabTest, AnOutlookFailureIsShownInTheHostsMessageBox) {
