@@ -103,7 +103,8 @@ void AppendFontKey(std::u16string& key, HFONT font) {
 RECT MeasureOnScreen(const std::u16string& text, HFONT font) {
     CRowLayoutMemo* memo = t_layoutMemo;
     if (memo) {
-        // The memo's own key buffer: most texts of a rebuild are measured already, and a look-up then allocates nothing.
+        // The memo's own key buffer: most texts of a rebuild are measured already, and a look-up then allocates
+        // nothing.
         std::u16string& key = memo->m_key;
         key.clear();
         AppendFontKey(key, font);
@@ -351,6 +352,13 @@ void CTextViewSubItem::SetBaseFont(HFONT font) {
     SetFont(font);
 }
 
+void CTextViewSubItem::UseSharedFont(int points, COLORREF normal, COLORREF selected, std::optional<COLORREF> branch) {
+    HFONT font = TakeSharedSubItemFont(points, Dpi(), branch ? 3 : 2);
+    SetNormalFont(font, normal);
+    SetSelectedFont(font, selected);
+    if (branch) SetBranchFont(font, *branch);
+}
+
 int CTextViewSubItem::Dpi() const {
     CRowLayoutMemo* memo = t_layoutMemo;
     if (!memo || !m_pOwner) return GetDpi();
@@ -416,38 +424,25 @@ void CLinkTextViewSubItem::OnMouseLeave() {
 // ----- the row's lines -----------------------------------------------------------------------------------------
 
 CMeetingSubjectView::CMeetingSubjectView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
-    HFONT font = TakeSharedSubItemFont(10, Dpi(), 3);
-    SetNormalFont(font, GetColor(12));
-    SetSelectedFont(font, GetColor(13));
-    SetBranchFont(font, GetColor(13));
+    UseSharedFont(10, GetColor(12), GetColor(13), GetColor(13));
 }
 
 CMeetingHostView::CMeetingHostView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
-    HFONT font = TakeSharedSubItemFont(8, Dpi(), 3);
-    SetNormalFont(font, GetColor(18));
-    SetSelectedFont(font, GetColor(19));
-    SetBranchFont(font, GetColor(19));
+    UseSharedFont(8, GetColor(18), GetColor(19), GetColor(19));
 }
 
 CMeetingLocationView::CMeetingLocationView(QZ::CTklWin* owner, int ctrlId) : CTextViewSubItem(owner, ctrlId) {
-    HFONT font = TakeSharedSubItemFont(8, Dpi(), 3);
-    SetNormalFont(font, GetColor(20));
-    SetSelectedFont(font, GetColor(21));
-    SetBranchFont(font, GetColor(21));
+    UseSharedFont(8, GetColor(20), GetColor(21), GetColor(21));
 }
 
 CMeetingDetailView::CMeetingDetailView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
-    HFONT font = TakeSharedSubItemFont(8, Dpi(), 2);
-    SetNormalFont(font, GetColor(22));
-    SetSelectedFont(font, GetColor(23));
+    UseSharedFont(8, GetColor(22), GetColor(23));
     SetText(RowString(kDetailTextId));
     SetHint(RowString(kDetailHintId));
 }
 
 CTQRJoinInMeravoView::CTQRJoinInMeravoView(QZ::CTklWin* owner, int ctrlId) : CLinkTextViewSubItem(owner, ctrlId) {
-    HFONT font = TakeSharedSubItemFont(8, Dpi(), 2);
-    SetNormalFont(font, GetColor(29));
-    SetSelectedFont(font, GetColor(30));
+    UseSharedFont(8, GetColor(29), GetColor(30));
     const bool attendee = ctrlId == 2009;
     SetText(RowString(attendee ? kRoomAttendeeTextId : kRoomHostTextId));
     SetHint(RowString(attendee ? kRoomAttendeeHintId : kRoomHostHintId));

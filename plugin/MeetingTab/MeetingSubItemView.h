@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -125,6 +126,8 @@ public:
 
 protected:
     int Dpi() const;
+    // The normal, selected and (given its colour) branch lines in the one shared font of the size at the view's DPI.
+    void UseSharedFont(int points, COLORREF normal, COLORREF selected, std::optional<COLORREF> branch = {});
 
 private:
     static void Replace(HFONT& slot, HFONT font);

@@ -341,7 +341,6 @@ TEST_F(Rows, ActionButtonDrawsGreenOrGreySlicesAndTheDisabledLook) {
     EXPECT_TRUE(win32::Drawing(dc).empty());
 }
 
-// While the rows are rebuilt a text is measured once for each font it is shown in, not once for all of them.
 // Views of one size draw with one font: a view that goes leaves the others' font alive, and the last one deletes it.
 TEST_F(Rows, AViewThatGoesLeavesTheFontOfTheOthersOfItsSizeInUse) {
     const int live = win32::LiveGdiObjects();
@@ -369,6 +368,7 @@ TEST_F(Rows, AViewThatGoesLeavesTheFontOfTheOthersOfItsSizeInUse) {
     EXPECT_EQ(win32::LiveGdiObjects(), live + 1);  // the subject's own size
 }
 
+// While the rows are rebuilt a text is measured once for each font it is shown in, not once for all of them.
 TEST_F(Rows, TextSizesAreKeptPerFontWhileRowsAreRebuilt) {
     HFONT small = CreateSubItemFont(8, 96);
     HFONT big = CreateSubItemFont(12, 96);
